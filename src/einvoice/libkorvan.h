@@ -1,0 +1,40 @@
+#pragma once
+// The document builder: an invoice window's header values and line table
+// turned into an e-invoice record whose UBL document is written beside the PDF.
+#include <QDate>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "einvoice/attachment.h"
+#include "einvoice/myeracun.h"
+#include "ui/kolona.h"
+
+class QTableWidget;
+
+namespace korvan {
+
+// Builds the record, writes its document and shows the notice unless quiet.
+// No record (after a message) when the document cannot be built or written.
+std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
+    const QString& brdok, const QDate& datumIzdavanja, const QDate& valutaPlacanja,
+    const QString& operater, const QDate& datumPrometa, const QString& otpremnica,
+    const QString& ugovor, const QString& narudzbenica, const QString& komitNaziv,
+    const QString& komitMesto, const QString& komitAdresa, const QString& komitPib,
+    const QString& komitMatbroj, const QString& komitPostBroj, const QString& komitEmail,
+    const QString& komitJbkjs, const QString& iniFile, const QString& pdfPath,
+    const QTableWidget* table, const QFont& font, const QList<MyKOLONA>& kolone, bool quiet,
+    const QString& taxCat, const QString& taxExem,
+    const std::optional<AttachList>& attach = std::nullopt);
+
+// The shown text of the cell in the row (from 0) and the column whose
+// descriptor has exactly that field name; empty when there is none.
+QString IZ_TABELE(const QString& polje, int row, const QTableWidget* table, const QList<MyKOLONA>& kolone);
+
+// Copies a file into a folder keeping its name and modification time; true
+// when every byte was copied.
+bool KOPI_FAJL(const QString& folder, const QString& file);
+
+}  // namespace korvan
