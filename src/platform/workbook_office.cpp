@@ -1,0 +1,329 @@
+#include "platform/workbook_office.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <sys/types.h>
+#include <unistd.h>
+
+#ifndef KORVAN_OFFICE_PROGRAM_DIR
+#define KORVAN_OFFICE_PROGRAM_DIR "/usr/lib/libreoffice/program"
+#endif
+
+namespace korvan::platform {
+
+namespace {
+
+const char* kHelperName = "korvan-wbhelper";
+
+// Process groups of the helpers still running, ended at exit. Never destroyed,
+// so a workbook closed during exit still finds it.
+struct LiveGroups {
+  std::mutex mutex;
+  std::set<qint64> groups;
+  void add(qint64 g) {
+    std::lock_guard lock(mutex);
+    groups.insert(g);
+  }
+  void remove(qint64 g) {
+    std::lock_guard lock(mutex);
+    groups.erase(g);
+  }
+  void endAll() {
+    std::lock_guard lock(mutex);
+    for (qint64 g : groups) ::kill(-static_cast<pid_t>(g), SIGKILL);
+    groups.clear();
+  }
+};
+
+LiveGroups& liveGroups() {
+  static LiveGroups* g = [] {
+    auto* made = new LiveGroups;
+    std::atexit([] { liveGroups().endAll(); });
+    return made;
+  }();
+  return *g;
+}
+
+QString seconds(int ms) { return QString::number(ms / 1000.0, 'f', ms % 1000 ? 1 : 0); }
+
+// The value of a cell the way a spreadsheet's Value gives it.
+QVariant valueOf(ValueType type, double number, const QString& shown, const QDate& nullDate) {
+  switch (type) {
+    case ValueType::Empty:
+      return {};
+    case ValueType::Number:
+      return number;
+    case ValueType::Text:
+      return shown;
+    case ValueType::Date:
+      return nullDate.addDays(static_cast<qint64>(std::floor(number)));
+    case ValueType::DateTime: {
+      const double day = std::floor(number);
+      qint64 ms = std::llround((number - day) * 86400000.0);
+      QDate d = nullDate.addDays(static_cast<qint64>(day));
+      if (ms >= 86400000) {
+        d = d.addDays(1);
+        ms -= 86400000;
+      }
+      return QDateTime(d, QTime(0, 0).addMSecs(static_cast<int>(ms)));
+    }
+  }
+  return {};
+}
+
+class OfficeWorkbook : public Workbook {
+ public:
+  OfficeWorkbook(const OfficeOptions& o, const QString& path) : options_(o), path_(path) {}
+  ~OfficeWorkbook() override { close(); }
+
+  void start();
+  Cell cell(int column, int row) override { return cells({{column, row}}).at(0); }
+  std::vector<Cell> cells(const std::vector<CellPos>& positions) override;
+  int usedRows() override;
+  void exportFirstSheetPdf(const QString& pdfPath) override;
+  void close() override;
+
+ private:
+  QJsonObject request(const QJsonObject& req, int limitMs, const QStringList& args);
+  QJsonObject readLine(const QString& operation, int limitMs, const QStringList& args);
+  void endGroup();
+  [[noreturn]] void fail(const QString& lastError, const QString& operation,
+                         const QString& description, const QStringList& args);
+
+  OfficeOptions options_;
+  QString path_;
+  QProcess* proc_ = nullptr;
+  qint64 group_ = 0;
+  QString profile_;
+  QDate nullDate_{1899, 12, 30};
+};
+
+void OfficeWorkbook::fail(const QString& lastError, const QString& operation,
+                          const QString& description, const QStringList& args) {
+  endGroup();
+  throw WorkbookError(lastError, operation, description, args);
+}
+
+void OfficeWorkbook::start() {
+  const QString helper = options_.helperPath.isEmpty() ? officeHelperPath() : options_.helperPath;
+  if (helper.isEmpty() || !QFileInfo(helper).isExecutable())
+    throw WorkbookError("no helper", "start", "the workbook helper program is missing",
+                        {helper.isEmpty() ? QString(kHelperName) : helper});
+  QStringList args{"--connect-limit-ms", QString::number(options_.startLimitMs)};
+  if (!options_.officeDir.isEmpty()) args << "--office-dir" << options_.officeDir;
+  if (!options_.profileRoot.isEmpty()) args << "--profile-root" << options_.profileRoot;
+
+  proc_ = new QProcess;
+  proc_->setProgram(helper);
+  proc_->setArguments(args);
+  proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A group of its own: the helper, the office and whatever it starts end together.
+  proc_->setChildProcessModifier([] { ::setpgid(0, 0); });
+  proc_->start();
+  if (!proc_->waitForStarted(options_.startLimitMs)) {
+    const QString err = proc_->errorString();
+    delete proc_;
+    proc_ = nullptr;
+    throw WorkbookError(err, "start", "the workbook helper could not be started", {helper});
+  }
+  group_ = proc_->processId();
+  liveGroups().add(group_);
+
+  const QJsonObject ready = readLine("start", options_.startLimitMs, {helper});
+  if (!ready.value("ready").toBool()) {
+    if (ready.contains("ok"))
+      fail(ready.value("lastError").toString(), ready.value("operation").toString(),
+           ready.value("description").toString(), {});
+    fail("bad answer", "start", "the workbook helper gave an answer it should not", {helper});
+  }
+  profile_ = ready.value("profile").toString();
+
+  const QString url = QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath()).toString(QUrl::FullyEncoded);
+  const QJsonObject opened =
+      request({{"op", "open"}, {"url", url}}, options_.startLimitMs, {url});
+  const QDate nd = QDate::fromString(opened.value("nullDate").toString(), Qt::ISODate);
+  if (nd.isValid()) nullDate_ = nd;
+}
+
+QJsonObject OfficeWorkbook::readLine(const QString& operation, int limitMs, const QStringList& args) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!proc_->canReadLine()) {
+    const qint64 left = limitMs - timer.elapsed();
+    if (proc_->state() == QProcess::NotRunning)
+      fail("helper ended", operation, "the workbook helper ended before it answered", args);
+    if (left <= 0)
+      fail("time-out", operation,
+           QString("the office suite did not answer within %1 s").arg(seconds(limitMs)), args);
+    proc_->waitForReadyRead(static_cast<int>(std::min<qint64>(left, 1000)));
+  }
+  const QByteArray line = proc_->readLine();
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(line, &err);
+  if (err.error != QJsonParseError::NoError || !doc.isObject())
+    fail("bad answer", operation, "the workbook helper gave an answer that cannot be read", args);
+  return doc.object();
+}
+
+// The office call behind each request, as the error box names it.
+QString operationOf(const QString& request) {
+  if (request == "open") return "loadComponentFromURL";
+  if (request == "cells") return "getCellByPosition";
+  if (request == "usedRows") return "gotoEndOfUsedArea";
+  if (request == "pdf") return "storeToURL";
+  return request;
+}
+
+QJsonObject OfficeWorkbook::request(const QJsonObject& req, int limitMs, const QStringList& args) {
+  const QString op = operationOf(req.value("op").toString());
+  if (!proc_ || proc_->state() != QProcess::Running)
+    throw WorkbookError("closed", op, "the workbook is not open", args);
+  QByteArray line = QJsonDocument(req).toJson(QJsonDocument::Compact);
+  line += '\n';
+  if (proc_->write(line) != line.size())
+    fail("helper ended", op, "the workbook helper does not take requests", args);
+  const QJsonObject reply = readLine(op, limitMs, args);
+  if (!reply.value("ok").toBool()) {
+    QStringList a;
+    for (const QJsonValue& v : reply.value("arguments").toArray()) a << v.toString();
+    throw WorkbookError(reply.value("lastError").toString(), reply.value("operation").toString(),
+                        reply.value("description").toString(), a);
+  }
+  return reply;
+}
+
+std::vector<Cell> OfficeWorkbook::cells(const std::vector<CellPos>& positions) {
+  QJsonArray pos;
+  for (const CellPos& p : positions) pos.append(QJsonArray{p.column, p.row});
+  QStringList args;
+  if (positions.size() == 1) args << QString::number(positions[0].column) << QString::number(positions[0].row);
+  const QJsonArray got =
+      request({{"op", "cells"}, {"pos", pos}}, options_.requestLimitMs, args).value("cells").toArray();
+  if (got.size() != static_cast<qsizetype>(positions.size()))
+    throw WorkbookError("bad answer", "getCellByPosition", "the helper answered for other cells", args);
+  std::vector<Cell> out;
+  out.reserve(positions.size());
+  for (const QJsonValue& v : got) {
+    const QJsonArray a = v.toArray();
+    Cell c;
+    c.kind = static_cast<CellKind>(std::clamp(a.at(0).toInt(), 0, 3));
+    c.type = static_cast<ValueType>(std::clamp(a.at(1).toInt(), 0, 4));
+    c.number = a.at(2).toDouble();
+    c.shown = a.at(3).toString();
+    c.value = valueOf(c.type, c.number, c.shown, nullDate_);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+int OfficeWorkbook::usedRows() {
+  return request({{"op", "usedRows"}}, options_.requestLimitMs, {}).value("rows").toInt();
+}
+
+void OfficeWorkbook::exportFirstSheetPdf(const QString& pdfPath) {
+  const QFileInfo target(pdfPath);
+  // Written beside the target under a private name, checked, then put in place
+  // in one step: a failed export never leaves a broken or stale file as the PDF.
+  QTemporaryFile tmp(target.absolutePath() + "/.korvan-pdf-XXXXXX.pdf");
+  tmp.setAutoRemove(true);
+  if (!tmp.open())
+    throw WorkbookError(tmp.errorString(), "storeToURL", "the PDF file could not be made", {pdfPath});
+  tmp.close();
+  const QString tmpPath = QFileInfo(tmp.fileName()).absoluteFilePath();
+  const QString url = QUrl::fromLocalFile(tmpPath).toString(QUrl::FullyEncoded);
+  request({{"op", "pdf"}, {"url", url}}, options_.requestLimitMs, {pdfPath, "calc_pdf_Export"});
+
+  QFile out(tmpPath);
+  QByteArray head;
+  if (out.open(QIODevice::ReadOnly)) head = out.read(4);
+  out.close();
+  if (head != "%PDF")
+    throw WorkbookError("no PDF", "storeToURL", "the office suite did not write the PDF",
+                        {pdfPath, "calc_pdf_Export"});
+  if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    throw WorkbookError(QString::fromLocal8Bit(std::strerror(errno)), "storeToURL",
+                        "the PDF could not be put in place", {pdfPath});
+  tmp.setAutoRemove(false);
+}
+
+void OfficeWorkbook::endGroup() {
+  if (!proc_) return;
+  if (group_ > 0) ::kill(-static_cast<pid_t>(group_), SIGKILL);
+  proc_->waitForFinished(5000);
+  delete proc_;
+  proc_ = nullptr;
+  if (group_ > 0) liveGroups().remove(group_);
+  group_ = 0;
+  // The helper removes its office profile itself unless it was killed.
+  if (QFileInfo(profile_).fileName().startsWith("korvan-wb-") && !profile_.contains("/.."))
+    QDir(profile_).removeRecursively();
+  profile_.clear();
+}
+
+void OfficeWorkbook::close() {
+  if (!proc_) return;
+  if (proc_->state() == QProcess::Running) {
+    try {
+      request({{"op", "close"}}, options_.requestLimitMs, {});
+      proc_->closeWriteChannel();
+      proc_->waitForFinished(options_.requestLimitMs);
+    } catch (const WorkbookError&) {
+      // ended below in any case
+    }
+  }
+  endGroup();
+}
+
+}  // namespace
+
+QString officeProgramDir() { return QStringLiteral(KORVAN_OFFICE_PROGRAM_DIR); }
+
+QString officeHelperPath() {
+  if (QCoreApplication::instance()) {
+    const QString beside = QCoreApplication::applicationDirPath() + "/" + kHelperName;
+    if (QFileInfo(beside).isExecutable()) return beside;
+  }
+#ifdef KORVAN_WBHELPER_PATH
+  const QString built = QStringLiteral(KORVAN_WBHELPER_PATH);
+  if (QFileInfo(built).isExecutable()) return built;
+#endif
+  return {};
+}
+
+bool officeAvailable() {
+  return !officeHelperPath().isEmpty() && QFileInfo(officeProgramDir() + "/soffice.bin").isExecutable();
+}
+
+OfficeBackend::OfficeBackend(OfficeOptions options) : options_(std::move(options)) {}
+
+std::unique_ptr<Workbook> OfficeBackend::open(const QString& path) {
+  const QFileInfo fi(path);
+  const QString url = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded);
+  if (path.isEmpty() || !fi.isFile())
+    throw WorkbookError("no file", "loadComponentFromURL", "the workbook does not exist", {url});
+  auto wb = std::make_unique<OfficeWorkbook>(options_, path);
+  wb->start();
+  return wb;
+}
+
+void endAllWorkbookHelpers() { liveGroups().endAll(); }
+
+}  // namespace korvan::platform
