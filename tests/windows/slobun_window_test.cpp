@@ -1,0 +1,206 @@
+// The free invoice entry window offscreen in both modes: its buttons and
+// fields, the INI keys it reads and writes, the VAT preselection, and the
+// line grid as the user types into it.
+#include <QGridLayout>
+#include <QHeaderView>
+
+#include "slobun_fixture.h"
+#include "einvoice/ui/taxpick.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+TEST_F(SlobunTest, ButtonsOfEachMode) {
+  struct Case {
+    bool yt;
+    QStringList upper;
+    QString buyerButton;
+    QString last;
+  };
+  const Case cases[] = {
+      {false,
+       {"Skenirano iz Qumir", "Podaci iz eFiskalnog", "Napravi PDF fajl", "Prilozi", "Napravi XML fajl",
+        QString::fromUtf8("Napravi i pošalji XML fajl"), "Izlaz (Esc)"},
+       "Podaci kupca od NBS", "SLOBUN"},
+      {true,
+       {"Stavke iz XLS fajla", "Prilozi", "Napravi XML fajl", QString::fromUtf8("Napravi i pošalji XML fajl"),
+        "Izlaz (Esc)"},
+       "Kupac iz ClipBoard-a", "SLOBUN_YT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yt ? "workbook" : "free");
+    MySLOBUN* w = open(c.yt);
+    EXPECT_EQ(buttons(w->layTASTERI), c.upper);
+    EXPECT_EQ(iniValue("Config", "POSLEDNJI_KOJI"), c.last);
+    auto at = [w](int row, int col) {
+      QLayoutItem* it = w->layG2->itemAtPosition(row, col);
+      return it ? it->widget() : nullptr;
+    };
+    EXPECT_EQ(qobject_cast<QPushButton*>(at(1, 2))->text(), "Izbor kupca");
+    EXPECT_EQ(qobject_cast<QPushButton*>(at(1, 3))->text(), c.buyerButton);
+    EXPECT_EQ(qobject_cast<QPushButton*>(at(13, 2))->text(), "Izbor artikla");
+    EXPECT_EQ(qobject_cast<QLabel*>(at(2, 0))->text(), "Godina");
+    EXPECT_EQ(at(2, 1), w->oleGODINA.data());
+    EXPECT_EQ(qobject_cast<QLabel*>(at(13, 0))->text(), "Napomena");
+    EXPECT_EQ(at(3, 3), w->oleKOMIT_NAZIV.data());
+    EXPECT_EQ(at(3, 4), w->oleKOMIT_NAZIV.data()) << "the name spans two columns";
+    EXPECT_EQ(at(10, 3), w->ocmboTAX_CAT.data());
+    EXPECT_EQ(at(11, 3), w->obTAX_EXEM.data());
+    EXPECT_EQ(w->oTABELA->columnCount(), 11);
+    EXPECT_EQ(w->oTABELA->rowCount(), 20);
+    EXPECT_TRUE(w->oTABELA->verticalHeader()->isHidden());
+    EXPECT_EQ(w->oleGODINA->text(), "2022");
+    for (QDateEdit* d : {w->odteDATDOK.data(), w->odteDATPROM.data(), w->odteVALUTA.data()}) {
+      EXPECT_EQ(d->date(), QDate(2022, 12, 14));
+      EXPECT_EQ(d->displayFormat(), "dd.MM.yyyy");
+    }
+    // What is not built yet says so.
+    const QList<QPushButton*> later = c.yt ? QList<QPushButton*>{w->obIMP_YT, w->obKOMIT_IZ_CLIPB}
+                                           : QList<QPushButton*>{w->obQUMIR, w->obDEKOD_PURS, w->obKOMIT_OD_NBS};
+    for (QPushButton* b : later) {
+      boxes.shown.clear();
+      b->click();
+      EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Ova opcija još nije napravljena.")}) << b->text().toStdString();
+    }
+    w->ZAVRSI(false);
+  }
+}
+
+TEST_F(SlobunTest, FieldsComeFromTheIniAndGoBackWhenEditingFinishes) {
+  writeFile(ini, sellerIni("T") + "[SLOBUN]\r\nBRDOK=15\r\nMESTO_IZD=Novi Sad\r\nOPERATER=Ana\r\n"
+                                  "NAPOMENA=Hvala\r\nKOMIT_PIB=101112131\r\nKOMIT_NAZIV=Kupac\r\n"
+                                  "KOMIT_EMAIL=k@kupac.rs\r\n");
+  MySLOBUN* w = open(false);
+  EXPECT_EQ(w->oleBRDOK->text(), "15");
+  EXPECT_EQ(w->oleMESTO_IZD->text(), "Novi Sad");
+  EXPECT_EQ(w->oleOPERATER->text(), "Ana");
+  EXPECT_EQ(w->oleNAPOMENA->text(), "Hvala");
+  EXPECT_EQ(w->oleKOMIT_PIB->text(), "101112131");
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Kupac");
+  EXPECT_EQ(w->oleKOMIT_EMAIL->text(), "k@kupac.rs");
+  EXPECT_EQ(w->oleMESTO_PROM->text(), "");
+
+  const QList<std::pair<QLineEdit*, const char*>> saved = {
+      {w->oleBRDOK, "BRDOK"},           {w->oleMESTO_PROM, "MESTO_PROM"},     {w->oleKOMIT_ADRESA, "KOMIT_ADRESA"},
+      {w->oleKOMIT_JBKJS, "KOMIT_JBKJS"}, {w->oleKOMIT_POST_BROJ, "KOMIT_POST_BROJ"}};
+  for (const auto& [edit, key] : saved) {
+    finish(edit, QString::fromUtf8("Šid 7"));
+    EXPECT_EQ(iniValue("SLOBUN", key), QString::fromUtf8("Šid 7")) << key;
+  }
+  // An emptied field is written empty; the year and the references never.
+  finish(w->oleKOMIT_NAZIV, "");
+  EXPECT_TRUE(readFile(ini).contains("\r\nKOMIT_NAZIV=\r\n")) << readFile(ini).toStdString();
+  for (QLineEdit* e : {w->oleGODINA.data(), w->oleNARUDZBENICA.data(), w->oleOTPREMNICA.data(), w->oleUGOVOR.data()})
+    finish(e, "X1");
+  for (const char* key : {"GODINA", "NARUDZBENICA", "OTPREMNICA", "UGOVOR"})
+    EXPECT_EQ(iniValue("SLOBUN", key), "<absent>") << key;
+}
+
+TEST_F(SlobunTest, VatPreselectionFollowsTheCompany) {
+  struct Case {
+    const char* obvpdv;
+    QString category, exemption, rate;
+  };
+  const Case cases[] = {{"T", "S", "", "20,00"}, {"F", "SS", "PDV-RS-33", ""}, {nullptr, "SS", "PDV-RS-33", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.obvpdv ? c.obvpdv : "absent");
+    writeFile(ini, sellerIni(c.obvpdv));
+    MySLOBUN* w = open(false);
+    EXPECT_EQ(w->ocmboTAX_CAT->currentData().toString(), c.category);
+    EXPECT_EQ(w->obTAX_EXEM->text(), c.exemption);
+    for (int r = 1; r <= 20; ++r) ASSERT_EQ(cell(w, r, "STOPA"), c.rate) << r;
+    EXPECT_EQ(total(w), "Ukupno: " + QString(14, ' ') + "0,00");
+    // A later change of the category is handled; the initial one was not.
+    w->ocmboTAX_CAT->setCurrentIndex(w->ocmboTAX_CAT->findData(c.category == "S" ? "E" : "S"));
+    EXPECT_EQ(w->obTAX_EXEM->text(), c.category == "S" ? TAX_EXEM_PROMPT() : QString());
+    w->ZAVRSI(false);
+  }
+}
+
+TEST_F(SlobunTest, TypedCellsRecomputeTheirRowAndTheTotal) {
+  MySLOBUN* w = open(false);
+  type(w, 1, "KOLICINA", "2");
+  type(w, 1, "CENB", "100");
+  type(w, 1, "RABATP", "10");
+  type(w, 1, "STOPA", "20");
+  EXPECT_EQ(cell(w, 1, "KOLICINA"), "2,000");
+  EXPECT_EQ(cell(w, 1, "VREDB"), "200,00");
+  EXPECT_EQ(cell(w, 1, "OSN"), "180,00");
+  EXPECT_EQ(cell(w, 1, "VREDP"), "216,00");
+  EXPECT_EQ(total(w), "Ukupno: " + QString(12, ' ') + "216,00");
+
+  type(w, 3, "CENB", "1.234,5");
+  EXPECT_EQ(cell(w, 3, "CENB"), "1234,5000");
+  type(w, 3, "VREDP", "120");
+  EXPECT_EQ(cell(w, 3, "OSN"), "100,00");
+  EXPECT_EQ(cell(w, 3, "CENB"), "") << "quantity 0: the price is 0";
+  EXPECT_EQ(total(w), "Ukupno: " + QString(12, ' ') + "336,00");
+
+  // A text column recomputes nothing.
+  type(w, 1, "ART_NAZIV", "123");
+  EXPECT_EQ(cell(w, 1, "ART_NAZIV"), "123");
+  EXPECT_EQ(cell(w, 1, "VREDP"), "216,00");
+
+  // Every cell keeps its row number and stays editable.
+  const QTableWidgetItem* it = w->oTABELA->item(2, KOLONA_PO_POLJU(w->aKOLONE, "OSN"));
+  EXPECT_EQ(it->whatsThis(), "3");
+  EXPECT_TRUE(it->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(it->textAlignment() & Qt::AlignRight);
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(SlobunTest, AnEditThatDoesNotFitIsUndone) {
+  MySLOBUN* w = open(false);
+  type(w, 2, "KOLICINA", "99999999");
+  type(w, 2, "CENB", "5");
+  EXPECT_EQ(cell(w, 2, "VREDP"), "599999994,00");
+  type(w, 2, "CENB", "9999999");
+  EXPECT_EQ(boxes.texts(),
+            QStringList{QString::fromUtf8("U 2. redu tabele, u koloni \"Vrednost bez PDV-a\", broj ne staje u prikaz (******)!")});
+  EXPECT_EQ(cell(w, 2, "CENB"), "5,0000") << "the typed price is undone";
+  EXPECT_EQ(cell(w, 2, "VREDP"), "599999994,00");
+  EXPECT_EQ(total(w), "Ukupno: " + QString(4, ' ') + "599.999.994,00");
+  EXPECT_TRUE(w->NE_STAJE().isEmpty());
+}
+
+TEST_F(SlobunTest, RowCountIsHeldWithinBounds) {
+  const QList<std::pair<const char*, int>> cases = {{"5", 5}, {"-5", 0}, {"abc", 0}, {"99999", 1000}};
+  for (const auto& [text, rows] : cases) {
+    SCOPED_TRACE(text);
+    writeFile(ini, sellerIni("T") + "[SLOBUN]\r\nMAX_RED=" + text + "\r\n");
+    MySLOBUN* w = open(false);
+    EXPECT_EQ(w->oTABELA->rowCount(), rows);
+    if (rows) EXPECT_EQ(w->oTABELA->item(rows - 1, 0)->whatsThis(), QString::number(rows));
+    w->ZAVRSI(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A maximised main window on a 1366 x 768 screen, less its title bar, a panel,
+// the menu and the tool bar.
+TEST_F(SlobunTest, FitsTheSmallestScreen) {
+  for (bool yt : {false, true}) {
+    SCOPED_TRACE(yt ? "workbook" : "free");
+    mw->resize(1366, 620);
+    MySLOBUN* w = open(yt);
+    QCoreApplication::processEvents();
+    const QRect inside = w->oDA->rect();
+    EXPECT_GE(w->oDA->height(), w->oDA->minimumSizeHint().height());
+    for (QWidget* part : {static_cast<QWidget*>(w->oTABELA_ISPOD.data()), static_cast<QWidget*>(w->obIZBOR_ART.data()),
+                          static_cast<QWidget*>(w->obIZLAZ.data()), static_cast<QWidget*>(w->oleNAPOMENA.data())}) {
+      const QRect r(part->mapTo(w->oDA, QPoint(0, 0)), part->size());
+      EXPECT_TRUE(part->isVisible());
+      EXPECT_TRUE(inside.contains(r)) << part->metaObject()->className();
+    }
+    EXPECT_GE(w->oTABELA->viewport()->height(), 3 * w->oTABELA->rowHeight(0)) << "a few lines show";
+    if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
+    w->ZAVRSI(false);
+  }
+}
+
+}  // namespace
