@@ -1,6 +1,7 @@
 #pragma once
-// The document builder: an invoice window's header values and line table
-// turned into an e-invoice record whose UBL document is written beside the PDF.
+// The document builder's facade for the invoice windows: their header values
+// and line table read into an InvoiceInput (einvoice/invoiceinput.h), built,
+// and the refusal or the notice shown.
 #include <QDate>
 #include <QFont>
 #include <QList>
@@ -18,6 +19,9 @@ namespace korvan {
 
 // Builds the record, writes its document and shows the notice unless quiet.
 // No record (after a message) when the document cannot be built or written.
+// A pdfPath that names no file means no PDF: the document is then named after
+// the path, without the NO_PDF_MARKER ending the windows give it. The record
+// keeps pdfPath as given.
 std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
     const QString& brdok, const QDate& datumIzdavanja, const QDate& valutaPlacanja,
     const QString& operater, const QDate& datumPrometa, const QString& otpremnica,
@@ -29,12 +33,12 @@ std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
     const QString& taxCat, const QString& taxExem,
     const std::optional<AttachList>& attach = std::nullopt);
 
+// The ending an invoice window puts after its source path when there is no
+// PDF: "NESTO STO NE POSTOJI".
+QString NO_PDF_MARKER();
+
 // The shown text of the cell in the row (from 0) and the column whose
 // descriptor has exactly that field name; empty when there is none.
 QString IZ_TABELE(const QString& polje, int row, const QTableWidget* table, const QList<MyKOLONA>& kolone);
-
-// Copies a file into a folder keeping its name and modification time; true
-// when every byte was copied.
-bool KOPI_FAJL(const QString& folder, const QString& file);
 
 }  // namespace korvan
