@@ -12,6 +12,7 @@
 #include "modal.h"
 #include "ui/dbgarray.h"
 #include "support/scriptedpresenter.h"
+#include "support/keys.h"
 
 namespace korvan::test {
 namespace {
@@ -53,7 +54,7 @@ class Browse : public ::testing::Test {
     QWidget* f = QApplication::focusWidget();
     ASSERT_NE(f, nullptr);
     QTest::keyClick(f, key);
-    QTest::qWait(150);  // a button's shortcut clicks after a short animation
+    waitForAnimatedClicks();
   }
 };
 

@@ -25,6 +25,7 @@
 #include "ui/windlg.h"
 #include "windows/izclip.h"
 #include "invoice_window_fixture.h"
+#include "support/keys.h"
 
 namespace korvan::test {
 
@@ -111,8 +112,10 @@ class IzclipTest : public InvoiceWindowTest {
   static QString f2(MyIZCLIP* w, const QString& key) {
     current(w, key);
     w->oteCLIP->setFocus();
+    EXPECT_TRUE(waitForFocus(w->oteCLIP));
     QTest::keyClick(w->oteCLIP, Qt::Key_F2);
-    QTest::qWait(150);
+    EXPECT_TRUE(w->obUZMI_POZICIJE->isDown()) << "F2 reached no button";
+    waitForAnimatedClicks();
     return position(w, key);
   }
 

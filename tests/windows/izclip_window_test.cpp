@@ -181,10 +181,11 @@ TEST_F(IzclipTest, ThePaneNeverPastesByItself) {
   QApplication::clipboard()->setText("ZALEPLJENO");
   w->oteCLIP->setFocus();
   w->oteCLIP->moveCursor(QTextCursor::End);
+  ASSERT_TRUE(waitForFocus(w->oteCLIP));
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
     SCOPED_TRACE(keys.toString().toStdString());
     QTest::keySequence(w->oteCLIP, keys);
-    QTest::qWait(150);
+    waitForAnimatedClicks();
     EXPECT_EQ(w->oteCLIP->toPlainText(), "prvi tekst");
   }
   // Typing still types.
@@ -193,8 +194,9 @@ TEST_F(IzclipTest, ThePaneNeverPastesByItself) {
   // Ctrl+V elsewhere in the window is the button's key: a paste and an extraction.
   type(w, "BRDOK", "R:1,K:1-R:1,K:4");
   w->otwTABELA_POLJA->setFocus();
+  ASSERT_TRUE(waitForFocus(w->otwTABELA_POLJA));
   QTest::keySequence(w->otwTABELA_POLJA, QKeySequence(Qt::CTRL | Qt::Key_V));
-  QTest::qWait(150);
+  waitForAnimatedClicks();
   EXPECT_EQ(w->oteCLIP->toPlainText(), "ZALEPLJENO");
   EXPECT_EQ(value(w, "BRDOK"), "ZALE");
   // The button pastes plain text only.
@@ -320,8 +322,9 @@ TEST_F(IzclipTest, SavingWritesTheExactKeys) {
   EXPECT_EQ(w->aMORA_NUM_KOLONA, QStringList{"CENB"});
   // Ctrl+S saves too.
   w->otwTABELA_POLJA->setFocus();
+  ASSERT_TRUE(waitForFocus(w->otwTABELA_POLJA));
   QTest::keySequence(w->otwTABELA_POLJA, QKeySequence(Qt::CTRL | Qt::Key_S));
-  QTest::qWait(150);
+  waitForAnimatedClicks();
   EXPECT_EQ(iniValue("IZCLIP", "MORA_NUM_KOLONA"), "CENB");
 }
 

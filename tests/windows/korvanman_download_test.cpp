@@ -4,6 +4,7 @@
 #include <map>
 
 #include "windows/korvanman_fixture.h"
+#include "support/keys.h"
 
 namespace korvan::test {
 namespace {
@@ -73,10 +74,15 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     EXPECT_EQ(got, c.want);
     EXPECT_EQ(boxes.texts(), c.shown);
     // A run with ids starts the marks afresh: only what it fetched is coloured.
-    if (QString(c.name).startsWith("only new, every"))
+    if (QString(c.name).startsWith("only new, every")) {
       EXPECT_EQ(colour(w, 11), "");
-    if (c.want.contains(14)) EXPECT_EQ(colour(w, 14), QColor("yellow").name());
-    if (c.want.contains(11)) EXPECT_EQ(colour(w, 11), QColor("salmon").name());
+    }
+    if (c.want.contains(14)) {
+      EXPECT_EQ(colour(w, 14), QColor("yellow").name());
+    }
+    if (c.want.contains(11)) {
+      EXPECT_EQ(colour(w, 11), QColor("salmon").name());
+    }
     w->ZAVRSI(false);
   }
 }
@@ -155,7 +161,9 @@ TEST_F(Download, PeriodRuns) {
     QList<QDate> offered;
     answerDates(c.period ? c.period->first : QDate(), c.period ? c.period->second : QDate(), &offered);
     w->obPREUZMI_PERIOD->click();
-    if (!c.period) EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 9), QDate(2024, 3, 9)}));
+    if (!c.period) {
+      EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 9), QDate(2024, 3, 9)}));
+    }
     QStringList asked;
     QList<qint64> got;
     for (const PeerRequest& r : peer.requests().mid(before)) {
@@ -175,8 +183,11 @@ TEST_F(Download, PeriodRuns) {
       for (const QString& m : c.messages) EXPECT_TRUE(ends[0].contains(m)) << ends[0].toStdString();
       EXPECT_FALSE(boxes.texts().contains(u8s("Greška pri pozivanju 'curl.exe'!"))) << "said twice";
     }
-    for (qint64 id : c.want)
-      if (id != 51) EXPECT_EQ(colour(w, id), QColor("yellow").name()) << id;
+    for (qint64 id : c.want) {
+      if (id != 51) {
+        EXPECT_EQ(colour(w, id), QColor("yellow").name()) << id;
+      }
+    }
     boxes.onShow = {};
     w->ZAVRSI(false);
   }
@@ -189,8 +200,9 @@ TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
   peer.document("sales", 5, salesEnvelope(5));
   MyKORVANMAN* w = open();
   w->oTABELA->setFocus();
+  ASSERT_TRUE(waitForFocus(w->oTABELA));
   QTest::keyClick(w->oTABELA, Qt::Key_F2);
-  QTest::qWait(150);
+  waitForAnimatedClicks();
   for (int i = 0; i < 100 && w->oTABELA->rowCount() == 0; ++i) QTest::qWait(20);
   EXPECT_EQ(fetched(peer), QList<qint64>{5});
   EXPECT_EQ(w->oTABELA->rowCount(), 1);

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "windows/korvanman_fixture.h"
+#include "support/keys.h"
 
 namespace korvan::test {
 namespace {
@@ -80,8 +81,9 @@ TEST_F(Window, ButtonsColumnsAndOneOwnerOfF3) {
   EXPECT_TRUE(w->obSLEDECI->shortcut().isEmpty());
   // F3 as the user presses it reaches the refresh.
   w->oTABELA->setFocus();
+  ASSERT_TRUE(waitForFocus(w->oTABELA));
   QTest::keyClick(w->oTABELA, Qt::Key_F3);
-  QTest::qWait(150);
+  waitForAnimatedClicks();
   EXPECT_EQ(boxes.texts(), QStringList{u8s("Nema ništa selektovano!")});
 }
 

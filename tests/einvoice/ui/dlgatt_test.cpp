@@ -15,6 +15,7 @@
 #include "support/scriptedpresenter.h"
 #include "support/recordingshell.h"
 #include "support/programfolder.h"
+#include "support/keys.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -79,7 +80,7 @@ class AttachDialog : public ::testing::Test {
   // A shortcut presses its button and releases it (clicks) a moment later.
   static void pressKey(QDialog& d, Qt::Key key) {
     QTest::keyClick(d.windowHandle(), key);
-    QTest::qWait(250);
+    waitForAnimatedClicks();
   }
   static QTableWidget& table(QDialog& d) { return *d.findChild<QTableWidget*>(); }
   static QStringList rows(QDialog& d) {
