@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korvan::platform;
@@ -137,8 +138,14 @@ TEST_F(FtpTest, AServerThatStopsAnsweringAfterTheLoginEndsAtTheWaitLimit) {
   peer.mute({"CWD", "DELE"});
   FtpCall c = call();
   c.totalSeconds = 120;
+  // Timers keep firing while the client waits: no window freezes.
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(100);
   const FtpResult results[] = {ftp().list(c, "*"), ftp().download(c, "ver.txt", localFile("ver.txt")),
                                ftp().remove(c, "ver.txt")};
+  EXPECT_GT(ticks, 3);
   for (const FtpResult& r : results) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.connected);
