@@ -5,7 +5,10 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include "common/dbf/dbftest.h"
 #include "einvoice/salji_fixture.h"
 #include "einvoice/xmlpaths.h"
 #include "slobun_fixture.h"
@@ -351,6 +354,46 @@ TEST_F(SlobunReceipt, TheGridGrowsPastMaxRedOnlyForMoreItems) {
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
+// The other process: holds KOMIT exclusively until the file STOP appears.
+TEST(SlobunReceiptChild, DISABLED_HoldBuyers) {
+  SET_APPPATH(qEnvironmentVariable("APP"));
+  std::unique_ptr<dbf::Table> t = dbf::Table::open(GETAPPPATH() + "BAZE/KOMIT", true);
+  ASSERT_NE(t, nullptr);
+  QFile ready(qEnvironmentVariable("READY"));
+  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+  ready.close();
+  for (int i = 0; i < 6000 && !QFileInfo::exists(qEnvironmentVariable("STOP")); ++i) QThread::msleep(10);
+  t->close();
+}
+
+TEST_F(SlobunReceipt, ABuyerTableThatCannotBeOpenedLeavesTheBuyerAsItWas) {
+  store({.naziv = "Alfa d.o.o.", .pib = "123456789"});
+  QTemporaryDir dir;
+  const QString ready = dir.filePath("ready"), stop = dir.filePath("stop");
+  const qint64 child =
+      dbf::test::startChild("SlobunReceiptChild.DISABLED_HoldBuyers", {"APP=" + GETAPPPATH(), "READY=" + ready, "STOP=" + stop});
+  for (int i = 0; i < 3000 && !QFileInfo::exists(ready); ++i) QThread::msleep(10);
+  ASSERT_TRUE(QFileInfo::exists(ready)) << "the other process did not open the table";
+
+  serve(journal("10:123456789", {{"Hleb", "kom", "Ђ", "60,00", "2", "120,00"}}));
+  MySLOBUN* w = typed();
+  linkDialog(link("1"));
+  confirm(true);
+  w->obDEKOD_PURS->click();
+  QFile(stop).open(QIODevice::WriteOnly);
+  EXPECT_EQ(dbf::test::waitChild(child), 0);
+
+  EXPECT_EQ(boxes.shown.size(), 1) << "the table's own message";
+  EXPECT_EQ(w->oleKOMIT_PIB->text(), "555666777");
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Stari kupac");
+  EXPECT_EQ(w->oleKOMIT_JBKJS->text(), "J-STARI");
+  EXPECT_EQ(w->oleUGOVOR->text(), "UG-STARI");
+  // The date and the lines are written all the same.
+  EXPECT_EQ(w->odteDATPROM->date(), QDate(2022, 12, 15));
+  EXPECT_EQ(rowOf(w, 1), "|Hleb||kom|2,000|50,0000|100,00||20,00|100,00|120,00");
+  EXPECT_EQ(cell(w, 5, "KOLICINA"), "");
+}
+
 TEST_F(SlobunReceipt, OdustaniLeavesTheWindowAsItWas) {
   serve(journal("10:123456789", manyLines(25)));
   MySLOBUN* w = typed();
@@ -361,12 +404,17 @@ TEST_F(SlobunReceipt, OdustaniLeavesTheWindowAsItWas) {
   EXPECT_EQ(items.size(), 25);
   EXPECT_EQ(state(w), before);
 
-  // Cancel on the link dialog: nothing fetched, nothing saved.
-  on("Podaci iz eFiskalnog", [](QDialog* d) { button(d, "Cancel")->click(); });
+  // Cancel on the link dialog: nothing fetched, the marks typed not saved.
+  on("Podaci iz eFiskalnog", [](QDialog* d) {
+    d->findChild<QLineEdit*>("EDIT_2_2_1")->setText("POCETAK");
+    d->findChild<QLineEdit*>("EDIT_3_3_1")->setText("KRAJ");
+    button(d, "Cancel")->click();
+  });
   w->obDEKOD_PURS->click();
   EXPECT_EQ(state(w), before);
   EXPECT_EQ(page.requests().size(), 1);
   EXPECT_EQ(iniValue("SLOBUN", "QR_POCINJE"), QString(20, '=')) << "written by the Ok before";
+  EXPECT_EQ(iniValue("SLOBUN", "QR_ZAVRSAVA"), QString(20, '-')) << "written by the Ok before";
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
