@@ -73,12 +73,13 @@ std::optional<FtpResult> checkCall(const FtpCall& call, const QString& name, boo
 }
 
 // Writes the config (the call's lines after the common ones) into a private
-// file and runs curl on it. stdout is kept for listings.
+// file and runs curl on it. stdout (listings, downloads) is kept in out.
 FtpResult runCurl(const FtpCall& call, const QStringList& lines, QByteArray* out = nullptr) {
   const int waitSeconds = std::max(1, static_cast<int>(std::ceil(call.waitMs / 1000.0)));
   bool userOk = true;
   QStringList config = {
       QStringLiteral("silent"), QStringLiteral("show-error"), QStringLiteral("verbose"), QStringLiteral("globoff"),
+      QStringLiteral("no-buffer"),
       QStringLiteral("proto = \"=ftp\""), QStringLiteral("ftp-pasv"),
       QStringLiteral("connect-timeout = %1").arg(call.waitMs / 1000.0, 0, 'f', 3),
       QStringLiteral("speed-limit = 1"), QStringLiteral("speed-time = %1").arg(waitSeconds),
@@ -98,6 +99,11 @@ FtpResult runCurl(const FtpCall& call, const QStringList& lines, QByteArray* out
   req.arguments = {QStringLiteral("-K"), file.fileName()};
   req.timeoutMs = (std::max(1, call.totalSeconds) + waitSeconds + 5) * 1000;  // a backstop above curl's own
   req.captureOutput = true;
+  // curl has no limit of its own for a reply after the login. Every command
+  // and reply shows on stderr and data on stdout, so silence is a wait for
+  // the server; it ends a little after curl's own limits would have, which
+  // name their cause better where they apply.
+  if (call.waitMs > 0) req.idleTimeoutMs = call.waitMs + 500;
   const ProcessResult p = runProcess(req);
   FtpResult r;
   readTrace(p.standardError, r);
@@ -136,20 +142,23 @@ class CurlFtp : public Ftp {
     if (auto bad = checkCall(call, name, true)) return *bad;
     const QString part = localPath + QStringLiteral(".part");
     QFile::remove(part);
-    bool outOk = true;
-    const QString output = curlConfigLine(QStringLiteral("output"), part, &outOk);
-    if (!outOk) return refused(text("Neispravan naziv lokalnog fajla: ") + localPath);
-    FtpResult r = runCurl(call, {curlConfigLine(QStringLiteral("url"), address(call, name)), output});
-    if (r.ok && !QFile::exists(part)) {
-      // curl writes no file for an empty one.
-      QFile empty(part);
-      if (!empty.open(QIODevice::WriteOnly)) r.ok = false, r.error = text("Ne mogu da upišem fajl ") + part;
+    QByteArray data;
+    FtpResult r = runCurl(call, {curlConfigLine(QStringLiteral("url"), address(call, name))}, &data);
+    if (!r.ok) return r;
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+      file.close();
+      QFile::remove(part);
+      r.ok = false;
+      r.error = text("Ne mogu da upišem fajl ") + part;
+      return r;
     }
-    if (r.ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(localPath).constData()) != 0) {
+    file.close();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(localPath).constData()) != 0) {
+      QFile::remove(part);
       r.ok = false;
       r.error = text("Ne mogu da upišem fajl ") + localPath;
     }
-    if (!r.ok) QFile::remove(part);
     return r;
   }
 
@@ -159,8 +168,9 @@ class CurlFtp : public Ftp {
     const QString target = call.folder.isEmpty() ? name : call.folder + u'/' + name;
     FtpCall root = call;
     root.folder.clear();
-    return runCurl(root, {curlConfigLine(QStringLiteral("url"), address(root, QString())),
-                          QStringLiteral("list-only"), curlConfigLine(QStringLiteral("quote"), QStringLiteral("DELE ") + target)});
+    // No transfer after it: the result is the DELE's alone.
+    return runCurl(root, {curlConfigLine(QStringLiteral("url"), address(root, QString())), QStringLiteral("nobody"),
+                          curlConfigLine(QStringLiteral("quote"), QStringLiteral("DELE ") + target)});
   }
 };
 

@@ -5,9 +5,9 @@
 // 0600, removed afterwards) and nothing on its command line but -K, so the
 // password never shows in a process list, an address or a message. Passive
 // data connections, binary transfers. Every wait (connecting, the greeting
-// and login, a transfer that stalls) ends at the call's wait limit and the
-// whole operation at its overall cap; the wait keeps the event loop running
-// (platform/process.h), so no window freezes. Names and folders are checked
+// and login, any reply, a transfer that stalls) ends at the call's wait limit
+// and the whole operation at its overall cap; the wait keeps the event loop
+// running (platform/process.h), so no window freezes. Names and folders are checked
 // before anything is sent: a name with "/", "\", "..", a control character
 // or nothing in it is refused, as is a host that is not a plain host name.
 #include <QString>
@@ -27,7 +27,7 @@ struct FtpAccount {
 struct FtpCall {
   FtpAccount account;
   QString folder;                 // below the login folder, "/" between parts; empty: the login folder
-  int waitMs = 2000;              // connect, greeting, login, a stalled transfer
+  int waitMs = 2000;              // connect, greeting, login, a reply, a stalled transfer
   int totalSeconds = 600;         // the whole operation
   QString curl = QStringLiteral("curl");  // the curl program
   QString workFolder;             // where the private config file goes; empty: the system's temp folder

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -15,12 +16,15 @@
 namespace korvan::platform {
 namespace {
 
-// Waits for the end of p (timeoutMs <= 0: without limit). On the program's
+// Waits for the end of p (timeoutMs <= 0: without limit; idleMs > 0: also
+// ends the wait once p has written nothing for that long). On the program's
 // main thread the event loop keeps running, so windows repaint and timers
-// fire, while user input is dropped; elsewhere a plain blocking wait.
-bool waitForEnd(QProcess& p, int timeoutMs) {
+// fire, while user input is dropped; elsewhere a plain blocking wait, or a
+// local event loop when an idle limit needs the output signals.
+bool waitForEnd(QProcess& p, int timeoutMs, int idleMs) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return p.waitForFinished(timeoutMs > 0 ? timeoutMs : -1);
+  const bool mainThread = app && QThread::currentThread() == app->thread();
+  if (!mainThread && idleMs <= 0) return p.waitForFinished(timeoutMs > 0 ? timeoutMs : -1);
   if (p.state() == QProcess::NotRunning) return true;
   QEventLoop loop;
   QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -28,7 +32,17 @@ bool waitForEnd(QProcess& p, int timeoutMs) {
   limit.setSingleShot(true);
   QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
   if (timeoutMs > 0) limit.start(timeoutMs);
-  InputBlocker blocker;
+  QTimer idle;
+  idle.setSingleShot(true);
+  if (idleMs > 0) {
+    QObject::connect(&idle, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto restart = [&idle, idleMs] { idle.start(idleMs); };
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, &idle, restart);
+    QObject::connect(&p, &QProcess::readyReadStandardError, &idle, restart);
+    idle.start(idleMs);
+  }
+  std::optional<InputBlocker> blocker;
+  if (mainThread) blocker.emplace();
   if (p.state() != QProcess::NotRunning) loop.exec();
   return p.state() == QProcess::NotRunning;
 }
@@ -53,7 +67,7 @@ class RealProcessRunner : public ProcessRunner {
     if (!p.waitForStarted(-1)) return result;
     result.started = true;
     const pid_t group = static_cast<pid_t>(p.processId());
-    const bool finished = waitForEnd(p, request.timeoutMs);
+    const bool finished = waitForEnd(p, request.timeoutMs, request.captureOutput ? request.idleTimeoutMs : 0);
     if (!finished && p.state() != QProcess::NotRunning) {
       ::kill(-group, SIGKILL);
       p.waitForFinished(-1);

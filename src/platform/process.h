@@ -1,8 +1,8 @@
 #pragma once
 // Running external programs: a program and an argument list, never a shell,
-// so no argument is ever read as a command. Optional time limit; on time-out
-// the whole process group of the child (the child and everything it started)
-// is ended. On the main thread the wait keeps the event loop running (windows
+// so no argument is ever read as a command. Optional time limit, and an
+// optional idle limit (no output for a while); on either the whole process
+// group of the child (the child and everything it started) is ended. On the main thread the wait keeps the event loop running (windows
 // repaint, timers fire) and drops user input until the program ends.
 #include <QByteArray>
 #include <QString>
@@ -20,6 +20,9 @@ struct ProcessRequest {
   QString workingDirectory;    // empty: the current folder
   int timeoutMs = 0;           // 0 or less: wait without limit
   bool captureOutput = false;  // keep stdout and stderr (otherwise discarded)
+  // More than 0 (with captureOutput): the program is also ended, as on
+  // time-out, once it has written nothing to stdout or stderr for this long.
+  int idleTimeoutMs = 0;
 };
 
 struct ProcessResult {

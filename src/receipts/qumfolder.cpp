@@ -63,10 +63,19 @@ void notConnected(const platform::FtpResult& r) {
   else MSG(r.error.isEmpty() ? text("Nije inicijalizovana konekcija") : r.error);
 }
 
-// A download step that failed: as above, or the server's last reply once logged in.
+// The server answered the last command with a refusal (a code of 400 or more).
+bool refused(const platform::FtpResult& r) {
+  bool ok = false;
+  const int code = r.lastReply.left(3).toInt(&ok);
+  return ok && code >= 400;
+}
+
+// A download step that failed: as above, or once logged in the server's
+// refusal; a positive last reply ("125 Transfer starting.") says nothing of
+// the failure, which was the network's (a cut transfer, a reply that never came).
 void failed(const platform::FtpResult& r) {
   if (!r.connected) notConnected(r);
-  else MSG(r.lastReply.isEmpty() ? r.error : r.lastReply);
+  else MSG(refused(r) || r.error.isEmpty() ? r.lastReply : r.error);
 }
 
 const int kListWaitMs = 2000;
@@ -126,6 +135,7 @@ bool QUM2KOR_BRISI_FTP_FAJL(const QString& name, const QString& folder, const QS
     notConnected(r);
     return false;
   }
+  if (!refused(r) && !r.error.isEmpty()) return MSG(r.error);
   return MSG(text("Greška pri brisanju fajla! ") + name);
 }
 

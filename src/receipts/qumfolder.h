@@ -23,11 +23,13 @@ using QumEntries = QMap<QString, platform::FtpEntry>;
 bool QUM2KOR_VRATI_FAJLOVE(const QString& pib, QString& folder, QumEntries& entries);
 // The text of the file name in folder/pib (6,000 ms waits), downloaded into
 // TMP/preuzeto.web. Empty, silently, when the name is no longer there; empty
-// after a message when it cannot be fetched (then TMP/preuzeto.web is gone,
-// so no earlier download stands in for this one).
+// after a message when it cannot be fetched: the server's refusal, or the
+// network's error text (then TMP/preuzeto.web is gone, so no earlier download
+// stands in for this one).
 QString QUM2KOR_PREUZMI_DATA(const QString& name, const QString& folder, const QString& pib);
 // Deletes name in folder/pib (6,000 ms waits); true when the server deleted it,
-// false after "Greška pri brisanju fajla! " + name when it refused.
+// false after "Greška pri brisanju fajla! " + name when it refused, or after
+// the network's error text when no answer came.
 bool QUM2KOR_BRISI_FTP_FAJL(const QString& name, const QString& folder, const QString& pib);
 
 // The folder's address for messages: FTP_ADRESA(folder + "/" + pib).

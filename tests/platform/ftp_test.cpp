@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korvan::platform;
@@ -128,6 +129,30 @@ TEST_F(FtpTest, FailuresToConnect) {
     EXPECT_FALSE(r.error.contains(FtpPeer::password()) || r.lastReply.contains(FtpPeer::password()));
     EXPECT_FALSE(QFile::exists(localFile("ver.txt")));
   }
+}
+
+// curl has no limit for a reply after the login: the client's own wait ends
+// such a call, not the overall cap.
+TEST_F(FtpTest, AServerThatStopsAnsweringAfterTheLoginEndsAtTheWaitLimit) {
+  ASSERT_TRUE(peer.put("korvan/ver.txt", "2023.01.01"));
+  peer.mute({"CWD", "DELE"});
+  FtpCall c = call();
+  c.totalSeconds = 120;
+  // Timers keep firing while the client waits: no window freezes.
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(100);
+  const FtpResult results[] = {ftp().list(c, "*"), ftp().download(c, "ver.txt", localFile("ver.txt")),
+                               ftp().remove(c, "ver.txt")};
+  EXPECT_GT(ticks, 3);
+  for (const FtpResult& r : results) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.connected);
+    EXPECT_EQ(r.error.toStdString(), "FTP server ne odgovara.") << "not the overall cap";
+  }
+  EXPECT_FALSE(QFile::exists(localFile("ver.txt")));
+  EXPECT_TRUE(QFile::exists(peer.root() + "/korvan/ver.txt"));
 }
 
 // Sees every program the client starts, and the config file while it exists.

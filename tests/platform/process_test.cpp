@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 using namespace korvan::platform;
 
@@ -140,6 +141,41 @@ TEST(Process, TimeLimitHoldsWhileTheEventLoopRuns) {
   const ProcessResult r = run("/bin/sh", {"-c", "sleep 30"}, 500);
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.exitCode, kTimedOut);
+}
+
+// The idle limit ends a program that has gone quiet, not one that keeps
+// writing past it, on the main thread and on another.
+TEST(Process, IdleLimitEndsOnlyAProgramThatFallsSilent) {
+  auto runIdle = [](const QString& script, bool mainThread) {
+    ProcessRequest r;
+    r.program = "/bin/sh";
+    r.arguments = {"-c", script};
+    r.timeoutMs = 60000;
+    r.captureOutput = true;
+    r.idleTimeoutMs = 1500;
+    if (mainThread) return runProcess(r);
+    ProcessResult result;
+    std::unique_ptr<QThread> t(QThread::create([&] { result = runProcess(r); }));
+    t->start();
+    t->wait();
+    return result;
+  };
+  for (const bool mainThread : {true, false}) {
+    SCOPED_TRACE(mainThread ? "main thread" : "other thread");
+    const ProcessResult quiet = runIdle("echo a; sleep 30", mainThread);
+    EXPECT_TRUE(quiet.timedOut);
+    EXPECT_EQ(quiet.exitCode, kTimedOut);
+    EXPECT_EQ(quiet.standardOutput, "a\n");
+    // Two seconds of lines on stdout, then two seconds between two stdout
+    // lines bridged by lines on stderr.
+    const ProcessResult busy = runIdle(
+        "for i in 1 2 3 4 5; do echo $i; sleep 0.4; done; "
+        "for i in 1 2 3 4 5; do echo e >&2; sleep 0.4; done; echo end",
+        mainThread);
+    EXPECT_FALSE(busy.timedOut);
+    EXPECT_EQ(busy.exitCode, 0);
+    EXPECT_EQ(busy.standardOutput, "1\n2\n3\n4\n5\nend\n");
+  }
 }
 
 // A test runner: records requests and answers with a fixed exit code.

@@ -1,6 +1,7 @@
 // The page request through the real curl against a local HTTPS page server.
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "common/dates.h"
 #include "common/presenter.h"
 #include "receipts/libqum2kor.h"
+#include "support/cursorwatch.h"
 #include "support/peer.h"
 #include "support/scriptedpresenter.h"
 
@@ -91,6 +93,21 @@ TEST_F(QumFetchTest, LfOnlyPageIsReadLineByLine) {
   EXPECT_EQ(line2, QString::fromUtf8("ТР Пример"));
   EXPECT_EQ(number, QStringLiteral("77"));
   EXPECT_DOUBLE_EQ(taxE, 27.27);
+}
+
+// While curl runs the event loop turns (a timer sees the request arrive)
+// under the wait cursor, unless the call is quiet.
+TEST_F(QumFetchTest, TheWaitCursorShowsWhileThePageIsFetchedUnlessQuiet) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    peer.scriptPath("GET", "/v/", {test::PeerAnswer::slow(500, fixture("racun_lf.txt"))});
+    const test::CursorAtFirstRequest cursor(peer);
+    ASSERT_TRUE(QUM2KOR_DEKODIRAJ(QStringLiteral("https://suf.purs.gov.rs/v/?vl=1"), QString(20, u'='),
+                                  QString(20, u'-'), id, jbkjs, date, total, items, nullptr, nullptr, nullptr, quiet));
+    EXPECT_EQ(cursor.shape(), quiet ? -2 : int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(items.size(), 2);
+  }
 }
 
 TEST_F(QumFetchTest, ShellTextInALinkRunsNothing) {

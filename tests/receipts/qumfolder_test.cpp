@@ -1,6 +1,7 @@
 // The receipt exchange folder against a real FTP server on 127.0.0.1.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,9 @@ TEST_F(QumFolderTest, ACutDownloadShowsTheReplyAndLeavesNoEarlierFile) {
   EXPECT_EQ(QUM2KOR_PREUZMI_DATA("dug.web", "qumir", kPib), QString());
   ASSERT_EQ(boxes.shown.size(), 1);
   EXPECT_FALSE(boxes.texts()[0].isEmpty());
+  // The network's account of the cut, not the server's last (positive) reply.
+  EXPECT_FALSE(QRegularExpression("^[123][0-9][0-9]").match(boxes.texts()[0]).hasMatch())
+      << boxes.texts()[0].toStdString();
   EXPECT_FALSE(QFile::exists(downloaded()));
 }
 
@@ -136,6 +140,10 @@ TEST_F(QumFolderTest, ServerFailures) {
   ASSERT_TRUE(peer.put("qumir/" + kPib + "/a.web", "a"));
   FtpPeer silent(FtpPeer::Mode::Silent);
   ASSERT_TRUE(silent.start()) << silent.error().toStdString();
+  FtpPeer mute;
+  ASSERT_TRUE(mute.start()) << mute.error().toStdString();
+  ASSERT_TRUE(mute.put("qumir/" + kPib + "/a.web", "a"));
+  mute.mute({"CWD", "DELE"});
   const QString closed = "127.0.0.1:" + QString::number(FtpPeer::closedPort());
   struct Case {
     const char* name;
@@ -146,6 +154,7 @@ TEST_F(QumFolderTest, ServerFailures) {
       {"wrong password", peer.host(), "pogresna9", "530"},
       {"closed port", closed, FtpPeer::password(), "Nije inicijalizovana konekcija"},
       {"never greets", silent.host(), FtpPeer::password(), nullptr},
+      {"stops answering after the login", mute.host(), FtpPeer::password(), "FTP server ne odgovara."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +184,7 @@ TEST_F(QumFolderTest, ServerFailures) {
     noPasswordShown();
   }
   EXPECT_TRUE(QFile::exists(peer.root() + "/qumir/" + kPib + "/a.web"));
+  EXPECT_TRUE(QFile::exists(mute.root() + "/qumir/" + kPib + "/a.web"));
 }
 
 // Counts the programs started; starts none.

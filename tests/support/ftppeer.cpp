@@ -49,6 +49,10 @@ void FtpPeer::cut(const QStringList& names) const {
   platform::saveFileAtomically(dir_.path() + QStringLiteral("/cut.txt"), (names.join(u'\n') + u'\n').toUtf8());
 }
 
+void FtpPeer::mute(const QStringList& commands) const {
+  platform::saveFileAtomically(dir_.path() + QStringLiteral("/mute.txt"), (commands.join(u'\n') + u'\n').toUtf8());
+}
+
 QStringList FtpPeer::sent() const {
   QFile f(dir_.path() + QStringLiteral("/sent.txt"));
   if (!f.open(QIODevice::ReadOnly)) return {};

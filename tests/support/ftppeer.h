@@ -2,8 +2,9 @@
 // An FTP server for tests on 127.0.0.1 (python3-pyftpdlib, run with
 // /usr/bin/python3, in its own process), on a free port. One account (user()
 // and password()) logs into root(); the files a test puts there are served.
-// Faults on demand: names whose transfer is cut half way (cut()), and a
-// server that accepts connections and never greets (Mode::Silent).
+// Faults on demand: names whose transfer is cut half way (cut()), commands
+// left unanswered (mute()), and a server that accepts connections and never
+// greets (Mode::Silent).
 // closedPort() gives a port on which nothing listens.
 #include <QProcess>
 #include <QString>
@@ -36,6 +37,8 @@ class FtpPeer {
   bool put(const QString& path, const QByteArray& bytes) const;
   // Transfers of these file names send half the file and then end as if whole.
   void cut(const QStringList& names) const;
+  // The server answers nothing to these commands ("CWD", "DELE", ...).
+  void mute(const QStringList& commands) const;
   // The paths (below root) of every file the server finished sending, in order.
   QStringList sent() const;
 

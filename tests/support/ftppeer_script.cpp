@@ -38,8 +38,19 @@ def cut_names():
     except OSError:
         return set()
 
+def mute_commands():
+    try:
+        with open(os.path.join(folder, "mute.txt"), encoding="utf-8") as f:
+            return set(l.strip().upper() for l in f if l.strip())
+    except OSError:
+        return set()
+
 class Handler(FTPHandler):
     auth_failed_timeout = 0.1
+    def process_command(self, cmd, *args, **kwargs):
+        if cmd in mute_commands():
+            return
+        return FTPHandler.process_command(self, cmd, *args, **kwargs)
     def ftp_RETR(self, file):
         if os.path.basename(file) in cut_names():
             with open(file, "rb") as f:

@@ -5,8 +5,12 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include "common/dbf/dbftest.h"
 #include "einvoice/salji_fixture.h"
+#include "einvoice/xmlpaths.h"
 #include "slobun_fixture.h"
 #include "receipts/libqum2kor.h"
 #include "support/ftppeer.h"
@@ -120,9 +124,11 @@ class SlobunReceipt : public SlobunTest {
   }
 
   // Runs step on the dialog titled title; a dialog the step leaves open is
-  // failed and closed, so that no test hangs.
+  // failed and closed, so that no test hangs. Every dialog fits a 1366 x 768 screen.
   static void on(const QString& title, std::function<void(QDialog*)> step) {
     onDialog(title, [title, step](QDialog* d) {
+      EXPECT_LE(d->frameGeometry().width(), 1366) << title.toStdString();
+      EXPECT_LE(d->frameGeometry().height(), 768) << title.toStdString();
       step(d);
       if (d->isVisible()) {
         ADD_FAILURE() << "left open: " << title.toStdString();
@@ -293,6 +299,18 @@ TEST_F(SlobunReceipt, AnUnknownBuyerKeepsOnlyPibAndJbkjs) {
   EXPECT_EQ(confirmed, (QStringList{"PIB kupca:123456789", "Datum prometa:15.12.2022", "Ukupan iznos:120,00"}));
   EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Alfa d.o.o.");
   EXPECT_EQ(w->oleUGOVOR->text(), "UG-ALFA");
+
+  // No buyer on the page, or the start of a stored PIB: nothing comes from the table.
+  for (const QString& buyer : {QString(), QString("10:12345678")}) {
+    SCOPED_TRACE(buyer.toStdString());
+    serve(journal(buyer, {{"Hleb", "kom", "Ђ", "60,00", "2", "120,00"}}));
+    linkDialog(link("3"));
+    confirm(true);
+    w->obDEKOD_PURS->click();
+    EXPECT_EQ(w->oleKOMIT_PIB->text(), buyer.mid(3));
+    EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "");
+    EXPECT_EQ(w->oleUGOVOR->text(), "");
+  }
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
@@ -336,6 +354,46 @@ TEST_F(SlobunReceipt, TheGridGrowsPastMaxRedOnlyForMoreItems) {
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
+// The other process: holds KOMIT exclusively until the file STOP appears.
+TEST(SlobunReceiptChild, DISABLED_HoldBuyers) {
+  SET_APPPATH(qEnvironmentVariable("APP"));
+  std::unique_ptr<dbf::Table> t = dbf::Table::open(GETAPPPATH() + "BAZE/KOMIT", true);
+  ASSERT_NE(t, nullptr);
+  QFile ready(qEnvironmentVariable("READY"));
+  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+  ready.close();
+  for (int i = 0; i < 6000 && !QFileInfo::exists(qEnvironmentVariable("STOP")); ++i) QThread::msleep(10);
+  t->close();
+}
+
+TEST_F(SlobunReceipt, ABuyerTableThatCannotBeOpenedLeavesTheBuyerAsItWas) {
+  store({.naziv = "Alfa d.o.o.", .pib = "123456789"});
+  QTemporaryDir dir;
+  const QString ready = dir.filePath("ready"), stop = dir.filePath("stop");
+  const qint64 child =
+      dbf::test::startChild("SlobunReceiptChild.DISABLED_HoldBuyers", {"APP=" + GETAPPPATH(), "READY=" + ready, "STOP=" + stop});
+  for (int i = 0; i < 3000 && !QFileInfo::exists(ready); ++i) QThread::msleep(10);
+  ASSERT_TRUE(QFileInfo::exists(ready)) << "the other process did not open the table";
+
+  serve(journal("10:123456789", {{"Hleb", "kom", "Ђ", "60,00", "2", "120,00"}}));
+  MySLOBUN* w = typed();
+  linkDialog(link("1"));
+  confirm(true);
+  w->obDEKOD_PURS->click();
+  QFile(stop).open(QIODevice::WriteOnly);
+  EXPECT_EQ(dbf::test::waitChild(child), 0);
+
+  EXPECT_EQ(boxes.shown.size(), 1) << "the table's own message";
+  EXPECT_EQ(w->oleKOMIT_PIB->text(), "555666777");
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Stari kupac");
+  EXPECT_EQ(w->oleKOMIT_JBKJS->text(), "J-STARI");
+  EXPECT_EQ(w->oleUGOVOR->text(), "UG-STARI");
+  // The date and the lines are written all the same.
+  EXPECT_EQ(w->odteDATPROM->date(), QDate(2022, 12, 15));
+  EXPECT_EQ(rowOf(w, 1), "|Hleb||kom|2,000|50,0000|100,00||20,00|100,00|120,00");
+  EXPECT_EQ(cell(w, 5, "KOLICINA"), "");
+}
+
 TEST_F(SlobunReceipt, OdustaniLeavesTheWindowAsItWas) {
   serve(journal("10:123456789", manyLines(25)));
   MySLOBUN* w = typed();
@@ -346,12 +404,17 @@ TEST_F(SlobunReceipt, OdustaniLeavesTheWindowAsItWas) {
   EXPECT_EQ(items.size(), 25);
   EXPECT_EQ(state(w), before);
 
-  // Cancel on the link dialog: nothing fetched, nothing saved.
-  on("Podaci iz eFiskalnog", [](QDialog* d) { button(d, "Cancel")->click(); });
+  // Cancel on the link dialog: nothing fetched, the marks typed not saved.
+  on("Podaci iz eFiskalnog", [](QDialog* d) {
+    d->findChild<QLineEdit*>("EDIT_2_2_1")->setText("POCETAK");
+    d->findChild<QLineEdit*>("EDIT_3_3_1")->setText("KRAJ");
+    button(d, "Cancel")->click();
+  });
   w->obDEKOD_PURS->click();
   EXPECT_EQ(state(w), before);
   EXPECT_EQ(page.requests().size(), 1);
   EXPECT_EQ(iniValue("SLOBUN", "QR_POCINJE"), QString(20, '=')) << "written by the Ok before";
+  EXPECT_EQ(iniValue("SLOBUN", "QR_ZAVRSAVA"), QString(20, '-')) << "written by the Ok before";
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
@@ -512,6 +575,38 @@ TEST_F(SlobunQumir, DeletingKeepsEachEntryOnItsOwnFileAndOkImportsTheCheckedOne)
   EXPECT_EQ(page.requests()[0].query, "vl=TRECI");
   EXPECT_EQ(ftp.sent(), QStringList{"qumir/" + kSeller + "/2022_12_03_10_00_00.web"});
   EXPECT_EQ(cell(w, 1, "ART_NAZIV"), "Hleb");
+}
+
+// A scanned link picked from the folder and confirmed ends up in the invoice
+// document: the buyer, the date of supply and the lines.
+TEST_F(SlobunQumir, APickedLinkEndsUpInTheInvoiceDocument) {
+  store({.naziv = "Alfa d.o.o.", .pib = "123456789", .mesto = "Novi Sad", .adresa = "Bulevar 1", .postBroj = "21000"});
+  put("2022_12_15_10_11_12.web", link("A1%2BB2") + "\r\n");
+  serve(journal("10:123456789", {{"Hleb beli", "kom", "Ђ", "60,00", "2", "120,00"},
+                                 {"So &amp; biber", "kg", "Г", "100,00", "0.500", "50,00"}}));
+  MySLOBUN* w = open(false);
+  w->oleBRDOK->setText("77");
+  listDialog([](QListWidget* l, QDialog*) { check(l, "15.12.2022 10:11:12"); }, "Ok");
+  linkDialog(QString());
+  confirm(true);
+  w->obQUMIR->click();
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  ASSERT_EQ(page.requests().size(), 1);
+  EXPECT_EQ(page.requests()[0].query, "vl=A1%2BB2");
+
+  const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
+  ASSERT_NE(r, nullptr) << boxes.texts().join('|').toStdString();
+  const XmlPaths x(readFile(r->cFN_XML_FULL));
+  const QString party = "Invoice/cac:AccountingCustomerParty/cac:Party/";
+  EXPECT_EQ(x.values(party + "cbc:EndpointID"), QStringList{"123456789"});
+  EXPECT_EQ(x.values(party + "cac:PartyName/cbc:Name"), QStringList{"Alfa d.o.o."});
+  EXPECT_EQ(x.values("Invoice/cac:Delivery/cbc:ActualDeliveryDate"), QStringList{"2022-12-15"});
+  EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cac:Item/cbc:Name"), (QStringList{"Hleb beli", "So & biber"}));
+  EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cbc:InvoicedQuantity"), (QStringList{"2", "0.5"}));
+  EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cac:Price/cbc:PriceAmount"), (QStringList{"50.00", "100.00"}));
+  EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory/cbc:Percent"),
+            (QStringList{"20", "0"}));
+  EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cbc:LineExtensionAmount"), (QStringList{"100.00", "50.00"}));
 }
 
 TEST_F(SlobunQumir, NothingOrTwoCheckedImportNothing) {
