@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -83,6 +84,12 @@ TEST_F(Podafirm, CancelLeavesTheFileByteForByte) {
   test::whenActive([&](QWidget* d) {
     shown << d->windowTitle() << edit(d, 1)->text();
     shown << (d->findChild<QCheckBox*>("EDIT_10_10_1")->isChecked() ? "T" : "F");
+    QStringList labels;
+    for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_EQ(labels, QStringList({"Naziv", "Mesto", QString::fromUtf8("Poštanski broj"), "Adresa", "PIB",
+                                   QString::fromUtf8("Matični broj"), "Odgovorno lice", "E-mail",
+                                   QString::fromUtf8("Tekući račun"), "Obveznik PDV-a?",
+                                   QString::fromUtf8("API ključ")}));
     EXPECT_FALSE(d->windowIcon().isNull());
     EXPECT_EQ(edit(d, 1)->minimumWidth(), int(40 * NPOINTSIZE(d)));
     EXPECT_LE(d->width(), 1366);
