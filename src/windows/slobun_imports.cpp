@@ -19,6 +19,7 @@
 #include "common/msg.h"
 #include "common/waitcursor.h"
 #include "settings/nbsask.h"
+#include "ui/frame.h"
 #include "ui/izbfajla.h"
 #include "ui/kolona.h"
 #include "windows/izsrc_cells.h"
@@ -124,6 +125,7 @@ void MySLOBUN::IMP_YT() {
   const FileFilters filters = {{QStringLiteral("Pre Excel 2007"), QStringLiteral("*.xls")},
                                {QStringLiteral("Excel 2007 ili noviji"), QStringLiteral("*.xlsx")},
                                {QStringLiteral("Excel binarni fajlovi"), QStringLiteral("*.xlsb")}};
+  { MyFRAME flash(21); }  // a box that shows and goes, before the file dialog
   const std::optional<QString> path = IZBOR_FAJLA(filters, QStringLiteral("Izaberite fajl"));
   if (!path) return;
   // The chooser takes typed names too.
@@ -179,8 +181,9 @@ void MySLOBUN::KOMIT_IZ_CLIPB() {
   pane->setObjectName(QStringLiteral("oteCLIPB"));
   pane->setFont(courierFont());
   pane->setAcceptRichText(false);
-  // Lines wrap at 80 of the dialog's characters.
-  pane->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  // Wrapped at a column count (not a pixel width) of 80 times the dialog's
+  // character width: a long line scrolls sideways.
+  pane->setLineWrapMode(QTextEdit::FixedColumnWidth);
   pane->setLineWrapColumnOrWidth(int(80 * NPOINTSIZE(&dlg)));
   pane->setPlainText(text);
   lay->addWidget(pane, 0, 1, 8, 1);

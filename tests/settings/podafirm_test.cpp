@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -83,6 +84,12 @@ TEST_F(Podafirm, CancelLeavesTheFileByteForByte) {
   test::whenActive([&](QWidget* d) {
     shown << d->windowTitle() << edit(d, 1)->text();
     shown << (d->findChild<QCheckBox*>("EDIT_10_10_1")->isChecked() ? "T" : "F");
+    QStringList labels;
+    for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_EQ(labels, QStringList({"Naziv", "Mesto", QString::fromUtf8("Poštanski broj"), "Adresa", "PIB",
+                                   QString::fromUtf8("Matični broj"), "Odgovorno lice", "E-mail",
+                                   QString::fromUtf8("Tekući račun"), "Obveznik PDV-a?",
+                                   QString::fromUtf8("API ključ")}));
     EXPECT_FALSE(d->windowIcon().isNull());
     EXPECT_EQ(edit(d, 1)->minimumWidth(), int(40 * NPOINTSIZE(d)));
     EXPECT_LE(d->width(), 1366);
@@ -216,6 +223,38 @@ TEST_F(PodafirmLookup, AFoundCompanyFillsSixEditorsWithTheNewestAccount) {
   ASSERT_EQ(peer.requests().size(), 1);
   EXPECT_EQ(peer.requests()[0].queryValue("pib"), "101234567");
   EXPECT_EQ(readIni(), kFull);
+}
+
+TEST_F(PodafirmLookup, AFoundCompanyWithoutAccountsEmptiesTheAccount) {
+  const QByteArray page =
+      "<a href=\"#5\" class=\"formaa\">\r\nBEZ RACUNA DOO\r\n>Mati&#269;ni broj:\r\n" +
+      QByteArray("x\r\n").repeated(11) + "07654321\r\n>Datum otvaranja:\r\n\r\n\r\nMon Jan 05 00:00:00 CET 2015\r\n";
+  peer.scriptPath("GET", test::kRegisterPath, {test::PeerAnswer::html(page)});
+  bool iconShown = false;
+  test::whenActive([&](QWidget* d) {
+    whenTitled("Podaci od NBS", [&](QWidget* ask) {
+      iconShown = !ask->windowIcon().isNull();
+      ask->findChild<QLineEdit*>("EDIT_1_1_1")->setText("101234567");
+      button(ask, "Ok")->click();
+    });
+    d->findChild<QPushButton*>("BUTTON_1")->click();
+    QStringList after;
+    for (int r : {1, 2, 3, 4, 5, 6, 9}) after << edit(d, r)->text();
+    EXPECT_EQ(after, QStringList({"BEZ RACUNA DOO", "", "18000", "", "101234567", "07654321", ""}))
+        << "name, place, address, PIB, registration number and account overwritten, even when empty";
+    button(d, "Ok")->click();
+  });
+  PODAFIRM(QFont());
+  EXPECT_TRUE(iconShown);
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  QByteArray expected = kFull;
+  expected.replace("NAZIV=Stara firma", "NAZIV=BEZ RACUNA DOO")
+      .replace("MESTO=Niš", "MESTO=")
+      .replace("ADRESA=Stara 1", "ADRESA=")
+      .replace("PIB=100000001", "PIB=101234567")
+      .replace("MATBROJ=1", "MATBROJ=07654321")
+      .replace("ZIRO=1-1-1", "ZIRO=");
+  EXPECT_EQ(readIni(), expected) << "written only on Ok";
 }
 
 TEST_F(PodafirmLookup, FailuresAndEmptyAnswersLeaveTheEditors) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/curl.h"
+#include "settings/httpget.h"
 #include "settings/preuznbs.h"
 #include "support/peer.h"
 #include "support/programfolder.h"
@@ -47,7 +48,11 @@ void expectFailure(test::Peer& peer, const test::PeerAnswer& answer, const QStri
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.error, error);
   EXPECT_EQ(l.name, QString());
+  EXPECT_EQ(l.address, QString());
+  EXPECT_EQ(l.place, QString());
+  EXPECT_EQ(l.accounts, QString());
   EXPECT_EQ(l.number, QString());
+  EXPECT_EQ(l.pib, QStringLiteral("101234567"));
 }
 
 class NbsLookup : public ::testing::Test {
@@ -171,6 +176,8 @@ TEST_F(NbsCurl, FailuresAreCurlErrorsAndKeepBothFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // An earlier page is removed before the call: it never passes for this one's.
+    ASSERT_TRUE(app.write("odg.xml", kPage));
     expectFailure(peer, c.answer, NBS_ERR_CURL());
     EXPECT_TRUE(exists("CURLUJ.BAT"));
   }
@@ -237,13 +244,14 @@ TEST_F(NbsCurl, OnlyTheWordFaultFailsAndThePageIsTheError) {
 
 TEST_F(NbsCurl, TestModeKeepsACopyOfThePage) {
   ASSERT_TRUE(app.write("TEST.!!!", {}));
-  serve(test::PeerAnswer::html(kPage));
+  serve(test::PeerAnswer::html(kPage + "<p>&lt;i&gt;x&lt;/i&gt; &amp;lt;</p>\r\n"));
   Lookup l;
   l.run();
   ASSERT_TRUE(l.ok);
-  QByteArray expected = kPage;
-  expected.replace("&gt;", ">");
-  EXPECT_EQ(app.read("TMP/101234567.html"), expected);
+  // The copy is the page as read: "&gt;" and "&lt;" replaced, nothing else.
+  EXPECT_EQ(app.read("TMP/101234567.html"),
+            QByteArray(kPage).replace("&gt;", ">") + "<p><i>x</i> &amp;lt;</p>\r\n");
+  EXPECT_EQ(l.name, QString::fromUtf8("ĆACAK & SIN > DOO"));
 }
 
 class NbsPlain : public NbsLookup {
@@ -274,6 +282,16 @@ TEST_F(NbsPlain, APageIsUsedAsItCameAndTheWaitKeepsTheEventLoopRunning) {
   ASSERT_EQ(peer.requests().size(), 1);
   EXPECT_EQ(peer.requests()[0].query, kQuery);
   EXPECT_FALSE(exists("CURLUJ.BAT"));
+}
+
+TEST(HttpGet, AnAddressThatIsNoHttpUrlIsRefusedUnasked) {
+  for (const QString& address : {QStringLiteral("http://"), QStringLiteral("https://127.0.0.1/x"),
+                                  QStringLiteral("127.0.0.1/x"), QStringLiteral("http://a b/")}) {
+    SCOPED_TRACE(address.toStdString());
+    const HttpGetResult r = HTTP_GET(address);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("Invalid url ") + address);
+  }
 }
 
 TEST_F(NbsPlain, FailuresNameTheirCause) {

@@ -3,6 +3,7 @@
 // the register against a local page server.
 #include <QApplication>
 #include <QClipboard>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "support/peer.h"
 #include "ui/modal.h"
 #include "windows/izsrc_cells.h"
+#include "windows/winparts.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -64,6 +66,14 @@ class SlobunImport : public SlobunTest {
   void import(MySLOBUN* w, const QString& path) {
     files.answers << QStringList{path};
     w->obIMP_YT->click();
+    // The box shown before the file dialog took the activation and is gone;
+    // a desktop's window manager hands it back, offscreen the test does.
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+    mw->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
   }
   // The grid as the user left it in filled().
   static void expectUntouched(MySLOBUN* w) {
@@ -76,8 +86,17 @@ class SlobunImport : public SlobunTest {
 
 TEST_F(SlobunImport, TheLinesOfTheFixedColumnsReplaceTheGrid) {
   MySLOBUN* w = filled();
+  // Every cell is read under the wait cursor.
+  QSet<int> shapes;
+  books.onRead = [&shapes] {
+    const QCursor* c = QApplication::overrideCursor();
+    shapes << (c ? int(c->shape()) : -1);
+  };
   import(w, fourLines());
+  books.onRead = nullptr;
   ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(shapes, QSet<int>{int(Qt::WaitCursor)});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   ASSERT_EQ(files.requests.size(), 1);
   EXPECT_EQ(files.requests[0].title, "Izaberite fajl");
@@ -228,8 +247,10 @@ TEST_F(SlobunClipboard, KeysCopyTheSelectionIntoTheBuyerFields) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->toPlainText(), kBuyerText);
     EXPECT_FALSE(p->acceptRichText());
-    EXPECT_EQ(p->lineWrapMode(), QTextEdit::FixedPixelWidth);
+    // A column count of 80 times the dialog's character width.
+    EXPECT_EQ(p->lineWrapMode(), QTextEdit::FixedColumnWidth);
     EXPECT_EQ(p->lineWrapColumnOrWidth(), int(80 * NPOINTSIZE(d)));
+    EXPECT_EQ(p->font().family(), courierFont().family());
     // The buttons down the left, their keys in their captions.
     auto* grid = qobject_cast<QGridLayout*>(d->layout());
     ASSERT_NE(grid, nullptr);
@@ -268,6 +289,31 @@ TEST_F(SlobunClipboard, KeysCopyTheSelectionIntoTheBuyerFields) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "11000") << "the last selection stays on the clipboard";
   EXPECT_EQ(w->oleKOMIT_JBKJS->text(), "12345");
   EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "");
+  EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SlobunClipboard, EachKeyFillsItsOwnField) {
+  MySLOBUN* w = open(true);
+  w->oleUGOVOR->setText("U-7");
+  const QStringList parts = {"101234567", QString::fromUtf8("Petrović doo"), "Beograd", "11000",
+                             "Knez Mihailova 5", "07654321", "54321", "kupac@x.rs"};
+  QGuiApplication::clipboard()->setText(parts.join(" | "));
+  whenActive([&](QWidget* d) {
+    QTextEdit* p = pane(d);
+    p->setFocus();
+    for (int i = 0; i < parts.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      select(p, parts[i]);
+      press(p, Qt::Key(Qt::Key_F1 + i));
+    }
+    button(d, "Zatvori")->click();
+  });
+  w->obKOMIT_IZ_CLIPB->click();
+  EXPECT_EQ(QStringList({w->oleKOMIT_PIB->text(), w->oleKOMIT_NAZIV->text(), w->oleKOMIT_MESTO->text(),
+                         w->oleKOMIT_POST_BROJ->text(), w->oleKOMIT_ADRESA->text(), w->oleKOMIT_MATBROJ->text(),
+                         w->oleKOMIT_JBKJS->text(), w->oleKOMIT_EMAIL->text()}),
+            parts);
+  EXPECT_EQ(w->oleUGOVOR->text(), "U-7");
   EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

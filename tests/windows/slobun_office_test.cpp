@@ -1,6 +1,8 @@
 // The free entry window's workbook import with the real office suite: an
 // .xlsx of the fixed layout made by openpyxl at test time, read into the grid.
+#include <QCursor>
 #include <QProcess>
+#include <QTimer>
 
 #include "office_fixture.h"
 #include "slobun_fixture.h"
@@ -44,7 +46,18 @@ TEST_F(SlobunOffice, AnXlsxOfTheFixedLayoutFillsTheGrid) {
   MySLOBUN* w = open(true);
   w->oleKOMIT_NAZIV->setText("Kupac doo");
   files.answers << QStringList{path};
+  // While the office reads, the event loop runs: timers fire under the wait cursor.
+  bool firedWhileReading = false;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&firedWhileReading] {
+    const QCursor* c = QApplication::overrideCursor();
+    if (c && c->shape() == Qt::WaitCursor) firedWhileReading = true;
+  });
+  watch.start();
   w->obIMP_YT->click();
+  watch.stop();
+  EXPECT_TRUE(firedWhileReading) << "the window froze during the read";
   ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
   ASSERT_EQ(w->oTABELA->rowCount(), 3);
   const QList<QStringList> expected = {
