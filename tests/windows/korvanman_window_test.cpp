@@ -114,6 +114,39 @@ TEST_F(Window, FillShowsColoursTagsAndFollowsTheCombo) {
   EXPECT_TRUE(calls().isEmpty()) << "a refill talks to no server";
 }
 
+// A refill over a filled table: every cell belongs to its new row, and what
+// was selected is gone, as that row may now show another invoice.
+TEST_F(Window, ARefillReplacesEveryCellAndForgetsTheSelection) {
+  store("I", 11, sentUbl(), "Prvi");
+  store("I", 12, sentUbl(), "Drugi");
+  MyKORVANMAN* w = open();
+  w->aMENJANO = {{12, EFM_DODAT}};
+  w->POPUNI_TABELU();
+  ASSERT_EQ(colour(w, 12), QColor("yellow").name());
+  for (const int added : {13, 14, 0}) {
+    SCOPED_TRACE(added);
+    if (added) store("I", added, sentUbl(), QString("Novi %1").arg(added));
+    else ASSERT_TRUE(EFMDB_BRISI({}, EfmdbSlog{w->aTABELA[0].value(LR_RECNO).toUInt(), "I", 14}));
+    select(w, 11);
+    w->aMENJANO.clear();
+    w->obOSVEZI->click();
+    ASSERT_EQ(w->oTABELA->rowCount(), w->aTABELA.size());
+    for (int r = 0; r < w->oTABELA->rowCount(); ++r)
+      for (int c = 0; c < w->oTABELA->columnCount(); ++c) {
+        const QTableWidgetItem* it = w->oTABELA->item(r, c);
+        ASSERT_NE(it, nullptr) << r << "," << c;
+        EXPECT_EQ(it->whatsThis(), w->aTABELA[r].value(LR_RECNO).toString()) << r << "," << c;
+        EXPECT_EQ(it->background().style(), Qt::NoBrush) << r << "," << c;
+      }
+    EXPECT_EQ(cell(w, 0, "KOMITENT"), added ? QString("Novi %1").arg(added) : QString("Novi 13"));
+    boxes.shown.clear();
+    boxes.answers = {1};
+    w->BRISI();
+    EXPECT_EQ(boxes.texts(), QStringList{u8s("Nema ništa selektovano!")});
+    EXPECT_TRUE(EFMDB_POSTOJI_INVOICE({}, "I", 11));
+  }
+}
+
 TEST_F(Window, AStoppedFillKeepsOnlyTheRowsFilled) {
   for (int id = 1; id <= 6; ++id) store("I", id, sentUbl(), "K");
   MyKORVANMAN* w = open();
