@@ -71,7 +71,10 @@ MyKORVANMAN::Cuvanje MyKORVANMAN::CUVAJ_UI(const QString& direction, const QStri
                                            const QDate& end, const QVariant& server, bool multi,
                                            const QString& pib) {
   Q_UNUSED(multi)
-  const QList<QVariantList> rows = EFMDB_PUNI_TABELA(server, direction, pib);
+  // A listing stopped (or a store that did not open) is no save of the period.
+  bool whole = false;
+  const QList<QVariantList> rows = EFMDB_PUNI_TABELA(server, direction, pib, &whole);
+  if (!whole) return Cuvanje::Prekinuto;
   const QString label = direction == QLatin1String(EFM_ULAZNI) ? QStringLiteral("Ulazni ") : QStringLiteral("Izlazni ");
   const QString count = QString::number(rows.size()).rightJustified(10);
   MyFRAME box(21, true);
