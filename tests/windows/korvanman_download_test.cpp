@@ -3,6 +3,8 @@
 // shows and remembers.
 #include <map>
 
+#include "common/dbf/table.h"
+#include "common/libdbf.h"
 #include "windows/korvanman_fixture.h"
 #include "support/keys.h"
 
@@ -67,6 +69,9 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
       ASSERT_FALSE(r.isEmpty());
       EXPECT_EQ(r[0].method + " " + r[0].path, "POST /api/publicApi/sales-invoice/ids");
       EXPECT_EQ(r[0].header("ApiKey"), "KLJUC");
+      EXPECT_EQ(r[0].header("accept"), "text/plain");
+      EXPECT_TRUE(r[0].body.isEmpty());
+      EXPECT_EQ(readFile(GETAPPPATH() + "TMP/odg_send.xml"), c.ids) << "the answer file";
     }
     QList<qint64> got;
     for (const PeerRequest& q : r)
@@ -112,6 +117,8 @@ TEST_F(Download, PeriodRuns) {
     const char* after;               // POSL_DAT2 after the run
     QStringList messages;            // the parts the one end message holds ({} : no message)
     bool stopAtFirst = false;        // "Prekid" while the first invoice is refreshed
+    const char* stopAtBox = nullptr; // "Prekid" when the days' box shows this
+    bool holdStore = false;          // the store held by another copy during the run
   };
   const PeerAnswer none = PeerAnswer::json("[]");
   auto ids = [](std::initializer_list<int> list) {
@@ -119,6 +126,7 @@ TEST_F(Download, PeriodRuns) {
     for (int id : list) a += (a.size() > 1 ? "," : "") + QByteArray("{\"SalesInvoiceId\":") + QByteArray::number(id) + "}";
     return PeerAnswer::json(a + "]");
   };
+  setLibdbfDelay([](double) {});  // a held store is not waited for
   const QList<Case> cases = {
       {"empty date asks yesterday only", "", std::nullopt, {}, {"2024-03-09"}, {}, "09.03.2024", {}},
       {"an id of three days is fetched once, a FALS id again", "", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 3)},
@@ -136,6 +144,16 @@ TEST_F(Download, PeriodRuns) {
        {"2024-03-01"}, {51}, "28.02.2024", {"Preuzimanje je prekinuto."}, true},
       {"a period that ends before it starts asks nothing", "", std::pair{QDate(2024, 3, 5), QDate(2024, 3, 4)}, {}, {},
        {}, "04.03.2024", {}},
+      {"a stop in the days' loop asks no more days and fetches nothing", "28.02.2024",
+       std::pair{QDate(2024, 3, 1), QDate(2024, 3, 3)}, {{1, ids({41})}}, {"2024-03-01"}, {}, "28.02.2024",
+       {"Preuzimanje je prekinuto."}, false, "02.03.2024"},
+      {"a refresh that fails keeps the date", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
+       {{1, ids({61, 42})}}, {"2024-03-01"}, {61, 42}, "28.02.2024", {u8s("Nije ažurirano e-faktura: 1.")}},
+      {"a store that does not open keeps the date", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
+       {{1, ids({42})}}, {"2024-03-01"}, {}, "28.02.2024", {"Lokalna baza nije otvorena"}, false, nullptr, true},
+      {"ids that are no whole numbers are skipped", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
+       {{1, PeerAnswer::json(R"([{"SalesInvoiceId":"4x"},{"SalesInvoiceId":42}])")}}, {"2024-03-01"}, {42},
+       "01.03.2024", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +168,7 @@ TEST_F(Download, PeriodRuns) {
     for (qint64 id : {31, 33, 41, 42, 51, 52}) peer.document("sales", id, salesEnvelope(id));
     peer.scriptQuery("GET", "sales-invoice/xml", "invoiceId=51",
                      {PeerAnswer::json("Not found UBL file for invoice Id 51", 404)});
+    peer.scriptQuery("GET", "sales-invoice/xml", "invoiceId=61", {PeerAnswer::nonJson()});
     EFM_SET_LIMITS({.connectSeconds = 3, .totalSeconds = 3, .stallSeconds = 3});
     MyKORVANMAN* w = open();
     const int before = int(peer.requests().size());
@@ -160,7 +179,13 @@ TEST_F(Download, PeriodRuns) {
     };
     QList<QDate> offered;
     answerDates(c.period ? c.period->first : QDate(), c.period ? c.period->second : QDate(), &offered);
+    std::optional<StopAt> stop;
+    if (c.stopAtBox) stop.emplace(c.stopAtBox);
+    std::unique_ptr<dbf::Table> holder;
+    if (c.holdStore) ASSERT_TRUE(holder = dbf::Table::open(GETAPPPATH() + "BAZE/INVOICE.dbf", true));
     w->obPREUZMI_PERIOD->click();
+    holder.reset();
+    stop.reset();
     if (!c.period) {
       EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 9), QDate(2024, 3, 9)}));
     }
@@ -184,7 +209,7 @@ TEST_F(Download, PeriodRuns) {
       EXPECT_FALSE(boxes.texts().contains(u8s("Greška pri pozivanju 'curl.exe'!"))) << "said twice";
     }
     for (qint64 id : c.want) {
-      if (id != 51) {
+      if (id != 51 && id != 61) {
         EXPECT_EQ(colour(w, id), QColor("yellow").name()) << id;
       }
     }
@@ -193,6 +218,7 @@ TEST_F(Download, PeriodRuns) {
   }
   EXPECT_EQ(fetched(peer).count(33), 1);
   EXPECT_FALSE(daysAsked(peer).isEmpty());
+  setLibdbfDelay({});
 }
 
 TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
@@ -203,7 +229,7 @@ TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
   ASSERT_TRUE(waitForFocus(w->oTABELA));
   QTest::keyClick(w->oTABELA, Qt::Key_F2);
   waitForAnimatedClicks();
-  for (int i = 0; i < 100 && w->oTABELA->rowCount() == 0; ++i) QTest::qWait(20);
+  QTest::qWaitFor([w] { return w->oTABELA->rowCount() > 0; }, 5000);
   EXPECT_EQ(fetched(peer), QList<qint64>{5});
   EXPECT_EQ(w->oTABELA->rowCount(), 1);
   const int before = int(peer.requests().size());
