@@ -12,6 +12,12 @@ namespace {
 
 using Window = KorvanmanTest;
 
+// The icon shows the picture of that resource.
+bool shows(const QIcon& icon, const char* resource) {
+  const QIcon want(QString::fromLatin1(resource));
+  return !want.isNull() && !icon.isNull() && icon.pixmap(24).toImage() == want.pixmap(24).toImage();
+}
+
 TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
   store("I", 11, sentUbl(), "Kupac");
   store("U", 21, purchaseEnvelope(21), u8s("Đorđević d.o.o."));
@@ -22,10 +28,11 @@ TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
     qint64 listed;
     const char* first;
     const char* second;
+    const char* firstIcon;
   };
-  for (const Case& c : {Case{"U", "Ulazni dokumenti", "U", 21, "Prihvati dokument", "Odbij dokument"},
-                        Case{"X", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument"},
-                        Case{"", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument"}}) {
+  for (const Case& c : {Case{"U", "Ulazni dokumenti", "U", 21, "Prihvati dokument", "Odbij dokument", ":/res/accept.png"},
+                        Case{"X", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument", ":/res/reject.png"},
+                        Case{"", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument", ":/res/reject.png"}}) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(WRITEPRIVATEPROFILESTRING("KorvanMan", "UI", c.stored, ini));
     MyKORVANMAN* w = open();
@@ -35,6 +42,8 @@ TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
     EXPECT_EQ(rowOf(w, c.listed), 0);
     EXPECT_EQ(w->obOTKAZI_PRIHVATI->text(), u8s(c.first));
     EXPECT_EQ(w->obSTORNIRAJ_ODBIJ->text(), u8s(c.second));
+    EXPECT_TRUE(shows(w->obOTKAZI_PRIHVATI->icon(), c.firstIcon));
+    EXPECT_TRUE(shows(w->obSTORNIRAJ_ODBIJ->icon(), ":/res/brisi.png"));
     w->ZAVRSI(false);
   }
   EXPECT_EQ(GETPRIVATEPROFILESTRING("Config", "POSLEDNJI_KOJI", "", ini), "KORVANMAN");
@@ -44,27 +53,29 @@ TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
 TEST_F(Window, ButtonsColumnsAndOneOwnerOfF3) {
   MyKORVANMAN* w = open();
   EXPECT_EQ(w->oWND->windowTitle(), u8s("Upravljanje eFakturama"));
+  EXPECT_TRUE(shows(w->oWND->windowIcon(), ":/res/promene.png"));
   struct Case {
     QPushButton* b;
     const char* text;
     const char* key;
+    const char* icon;
   };
-  for (const Case& c : {Case{w->obPREUZMI_NOVE, "Preuzmi samo nove sa sajta (F2)", "F2"},
-                        Case{w->obPREUZMI_SVE, "Preuzmi SVE sa sajta", ""},
-                        Case{w->obPREUZMI_PERIOD, "Preuzmi menjane u periodu", ""},
-                        Case{w->obOSVEZI, "Osveži", ""},
-                        Case{w->obAZU_SEL, "Ažuriraj status (F3)", "F3"},
-                        Case{w->obBRISI, "Briši (F4)", "F4"},
-                        Case{w->obSALJI_MEJLOM, "Pripremi za slanje mejlom (F8)", "F8"},
-                        Case{w->obCUVAJ, "Sačuvaj u folder (F9)", "F9"},
-                        Case{w->obPRIK_ORIG_PDF, "Prikaži originalni PDF fajl", ""},
-                        Case{w->obPRIK_GENE_PDF, "Prikaži generički PDF fajl", ""},
-                        Case{w->obPRIK_XML, "Prikaži XML fajl", ""},
-                        Case{w->obPRIK_ATTACH, "Prikaži priloge", ""}}) {
+  for (const Case& c : {Case{w->obPREUZMI_NOVE, "Preuzmi samo nove sa sajta (F2)", "F2", ":/res/2levo.png"},
+                        Case{w->obPREUZMI_SVE, "Preuzmi SVE sa sajta", "", ":/res/2levo.png"},
+                        Case{w->obPREUZMI_PERIOD, "Preuzmi menjane u periodu", "", ":/res/2levo.png"},
+                        Case{w->obOSVEZI, "Osveži", "", ":/res/reload.png"},
+                        Case{w->obAZU_SEL, "Ažuriraj status (F3)", "F3", ":/res/reload.png"},
+                        Case{w->obBRISI, "Briši (F4)", "F4", ":/res/brisi.png"},
+                        Case{w->obSALJI_MEJLOM, "Pripremi za slanje mejlom (F8)", "F8", ":/res/mail.png"},
+                        Case{w->obCUVAJ, "Sačuvaj u folder (F9)", "F9", ":/res/snimi.png"},
+                        Case{w->obPRIK_ORIG_PDF, "Prikaži originalni PDF fajl", "", ":/res/stampa.png"},
+                        Case{w->obPRIK_GENE_PDF, "Prikaži generički PDF fajl", "", ":/res/stampa.png"},
+                        Case{w->obPRIK_XML, "Prikaži XML fajl", "", ":/res/2desno.png"},
+                        Case{w->obPRIK_ATTACH, "Prikaži priloge", "", ":/res/attach.png"}}) {
     ASSERT_NE(c.b, nullptr) << c.text;
     EXPECT_EQ(c.b->text(), u8s(c.text));
     EXPECT_EQ(c.b->shortcut().toString(), c.key) << c.text;
-    EXPECT_FALSE(c.b->icon().isNull()) << c.text;
+    EXPECT_TRUE(shows(c.b->icon(), c.icon)) << c.text;
   }
   QStringList captions;
   for (int c = 0; c < w->oTABELA->columnCount(); ++c) captions << w->oTABELA->horizontalHeaderItem(c)->text();
