@@ -6,6 +6,7 @@
 #include "common/dbf/table.h"
 #include "common/libdbf.h"
 #include "windows/korvanman_fixture.h"
+#include "support/cursorwatch.h"
 #include "support/keys.h"
 
 namespace korvan::test {
@@ -237,6 +238,30 @@ TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
   w->PREUZMI_PERIOD();
   EXPECT_EQ(peer.requests().size(), before);
   EXPECT_EQ(iniValue("POSL_DAT2"), "<absent>");
+}
+
+// While the ids or changes call runs, the event loop goes on under the wait
+// cursor: the window does not freeze.
+void runsUnderTheWaitCursor(const Peer& peer, const ScriptedPresenter& boxes, const std::function<void()>& run) {
+  const CursorAtFirstRequest cursor(peer);
+  run();
+  EXPECT_EQ(cursor.shape(), int(Qt::WaitCursor));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(peer.requests().size(), 1);
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(Download, TheIdsCallRunsUnderTheWaitCursor) {
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::slow(600, R"({"SalesInvoiceIds":[]})")});
+  MyKORVANMAN* w = open();
+  runsUnderTheWaitCursor(peer, boxes, [w] { w->PREUZMI_SVE(true); });
+}
+
+TEST_F(Download, TheChangesCallRunsUnderTheWaitCursor) {
+  peer.changes("sales", QDate(2024, 3, 9), {PeerAnswer::slow(600, "[]")});
+  MyKORVANMAN* w = open();
+  answerDates(QDate(2024, 3, 9), QDate(2024, 3, 9));
+  runsUnderTheWaitCursor(peer, boxes, [w] { w->PREUZMI_PERIOD(); });
 }
 
 TEST_F(Download, WithoutAKeyNothingIsAsked) {
