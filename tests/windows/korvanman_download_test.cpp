@@ -37,6 +37,7 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     QByteArray ids;
     QList<qint64> want;
     QStringList shown;
+    bool silent = false;  // the ids call gets no answer
   };
   const QString question = u8s("Ova operacija može da potraje...\nDa li sigurno želite da preuzmete SVE dokumente sa sajta?");
   const QList<Case> cases = {
@@ -47,6 +48,9 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
        {question, u8s("Preskočeni su Id-jevi koji nisu celi brojevi: x7")}},
       {"an error object of the system", true, 1, R"({"ErrorCode":"E","Message":"Bad key"})", {},
        {u8s("Greška pri obradi odgovora servera: Ne postoji 'SalesInvoiceIds'!")}},
+      {"not JSON", true, 1, "<html>Bad gateway</html>", {},
+       {u8s("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!")}},
+      {"the ids call does not run", false, 1, "", {}, {question, u8s("Greška pri pozivanju 'curl.exe'!")}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,7 +60,8 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     store("I", 12, sentUbl(), "K");
     EFMDB_PISI_FALS({}, "I", 13);
     for (qint64 id : {11, 12, 14}) peer.document("sales", id, salesEnvelope(id));
-    peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(c.ids)});
+    peer.script("POST", "sales-invoice/ids", {c.silent ? PeerAnswer::silent() : PeerAnswer::json(c.ids)});
+    EFM_SET_LIMITS(c.silent ? EfmLimits{.connectSeconds = 3, .totalSeconds = 3, .stallSeconds = 3} : EfmLimits{});
     MyKORVANMAN* w = open();
     w->aMENJANO = {{11, EFM_IZMENJEN}};
     const int before = int(peer.requests().size());
@@ -72,13 +77,16 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
       EXPECT_EQ(r[0].header("ApiKey"), "KLJUC");
       EXPECT_EQ(r[0].header("accept"), "text/plain");
       EXPECT_TRUE(r[0].body.isEmpty());
-      EXPECT_EQ(readFile(GETAPPPATH() + "TMP/odg_send.xml"), c.ids) << "the answer file";
+      if (!c.silent) {
+        EXPECT_EQ(readFile(GETAPPPATH() + "TMP/odg_send.xml"), c.ids) << "the answer file";
+      }
     }
     QList<qint64> got;
     for (const PeerRequest& q : r)
       if (q.path.endsWith("/xml")) got << q.queryValue("invoiceId").toLongLong();
     EXPECT_EQ(got, c.want);
     EXPECT_EQ(boxes.texts(), c.shown);
+    EXPECT_EQ(w->oTABELA->rowCount(), 2 + int(c.want.contains(14))) << "the list refilled whatever happened";
     // A run with ids starts the marks afresh: only what it fetched is coloured.
     if (QString(c.name).startsWith("only new, every")) {
       EXPECT_EQ(colour(w, 11), "");
@@ -91,6 +99,20 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     }
     w->ZAVRSI(false);
   }
+}
+
+TEST_F(Download, AStopInTheIdsLoopFetchesNoMoreAndRefills) {
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(R"({"SalesInvoiceIds":[5,6,7]})")});
+  for (qint64 id : {5, 6, 7}) peer.document("sales", id, salesEnvelope(id));
+  MyKORVANMAN* w = open();
+  {
+    StopAt stop("         2/");
+    w->PREUZMI_SVE(true);
+  }
+  EXPECT_EQ(fetched(peer), QList<qint64>{5});
+  ASSERT_EQ(w->oTABELA->rowCount(), 1);
+  EXPECT_EQ(colour(w, 5), QColor("yellow").name());
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
 }
 
 TEST_F(Download, IncomingIdsGoToTheirOwnDirection) {
@@ -179,7 +201,8 @@ TEST_F(Download, PeriodRuns) {
       return -1;
     };
     QList<QDate> offered;
-    answerDates(c.period ? c.period->first : QDate(), c.period ? c.period->second : QDate(), &offered);
+    Seen seen;
+    answerDates(c.period ? c.period->first : QDate(), c.period ? c.period->second : QDate(), &offered, &seen);
     std::optional<StopAt> stop;
     if (c.stopAtBox) stop.emplace(c.stopAtBox);
     std::unique_ptr<dbf::Table> holder;
@@ -189,6 +212,9 @@ TEST_F(Download, PeriodRuns) {
     stop.reset();
     if (!c.period) {
       EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 9), QDate(2024, 3, 9)}));
+      EXPECT_EQ(seen.title, "Preuzimanje menjanih u periodu");
+      EXPECT_EQ(seen.icon, QIcon(":/res/2levo.png").pixmap(24).toImage());
+      EXPECT_EQ(seen.labels, QStringList({u8s("Početni datum"), "Krajnji datum"}));
     }
     QStringList asked;
     QList<qint64> got;

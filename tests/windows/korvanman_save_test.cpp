@@ -34,8 +34,9 @@ class Save : public KorvanmanTest {
     mailTo = dir.filePath("mejl");
   }
   // Runs "Sačuvaj u folder (F9)" over the period.
-  void save(MyKORVANMAN* w, const QDate& from, const QDate& to, QList<QDate>* offered = nullptr) {
-    answerDates(from, to, offered);
+  void save(MyKORVANMAN* w, const QDate& from, const QDate& to, QList<QDate>* offered = nullptr,
+            Seen* seen = nullptr) {
+    answerDates(from, to, offered, seen);
     w->obCUVAJ->click();
   }
   QString saved() const { return u8s("Ulazni i izlazni dokumenti su sačuvani u folderu\n") + G_CFOLDER_CUVANJE(); }
@@ -52,8 +53,12 @@ TEST_F(Save, APeriodOfBothDirectionsByteForByte) {
   G_CFOLDER_CUVANJE(QDir::toNativeSeparators(saveTo).replace('/', '\\'));
   MyKORVANMAN* w = open();
   QList<QDate> offered;
-  save(w, QDate(2023, 3, 1), QDate(2023, 3, 31), &offered);
+  Seen seen;
+  save(w, QDate(2023, 3, 1), QDate(2023, 3, 31), &offered, &seen);
   EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 10), QDate(2024, 3, 10)}));
+  EXPECT_EQ(seen.title, "Snimanje dokumenata u folder");
+  EXPECT_EQ(seen.icon, QIcon(":/res/snimi.png").pixmap(24).toImage());
+  EXPECT_EQ(seen.labels, QStringList({u8s("Početni datum izdavanja"), "Krajnji datum izdavanja"}));
   const Tree want = {
       {"IZLAZNI/2023-03-05/7001 DJordjevic d.o.o..pdf", ownPdf()},
       {"IZLAZNI/2023-03-05/7001 DJordjevic d.o.o..xml", sentUbl()},

@@ -13,10 +13,11 @@ namespace {
 using Window = KorvanmanTest;
 
 // The icon shows the picture of that resource.
-bool shows(const QIcon& icon, const char* resource) {
+bool shows(const QImage& image, const char* resource) {
   const QIcon want(QString::fromLatin1(resource));
-  return !want.isNull() && !icon.isNull() && icon.pixmap(24).toImage() == want.pixmap(24).toImage();
+  return !want.isNull() && !image.isNull() && image == want.pixmap(24).toImage();
 }
+bool shows(const QIcon& icon, const char* resource) { return shows(icon.pixmap(24).toImage(), resource); }
 
 TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
   store("I", 11, sentUbl(), "Kupac");
@@ -227,10 +228,15 @@ TEST_F(Window, CancelAndStornoSendTheirReasonThenRefresh) {
     select(w, 11);
     const int before = int(peer.requests().size());
     boxes.answers = {1};  // Yes
-    QString title;
-    answerText(u8s("Pogrešan iznos \"A\""), nullptr, &title);
+    Seen seen;
+    answerText(u8s("Pogrešan iznos \"A\""), nullptr, nullptr, &seen);
     reverse ? w->obSTORNIRAJ_ODBIJ->click() : w->obOTKAZI_PRIHVATI->click();
-    EXPECT_EQ(title, reverse ? "Storniranje dokumenta" : "Otkazivanje dokumenta");
+    EXPECT_EQ(seen.title, reverse ? "Storniranje dokumenta" : "Otkazivanje dokumenta");
+    EXPECT_EQ(seen.labels, QStringList{reverse ? "Razlog storniranja" : "Razlog otkazivanja"});
+    EXPECT_TRUE(shows(seen.icon, reverse ? ":/res/brisi.png" : ":/res/reject.png"));
+    EXPECT_EQ(boxes.texts().value(0), reverse ? "Da li sigurno stornirate selektovani dokument?"
+                                              : "Da li sigurno otkazujete selektovani dokument?");
+    boxes.shown.clear();
     const QList<PeerRequest> r = peer.requests().mid(before);
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].path, reverse ? "/api/publicApi/sales-invoice/storno" : "/api/publicApi/sales-invoice/cancel");
@@ -258,9 +264,14 @@ TEST_F(Window, AFailedRejectKeepsItsReasonAndOffersItAgain) {
   select(w, 21);
   boxes.answers = {1};
   QString offered = "<not asked>";
-  answerText(u8s("Nije naručeno"), &offered);
+  Seen seen;
+  answerText(u8s("Nije naručeno"), &offered, nullptr, &seen);
   w->obSTORNIRAJ_ODBIJ->click();
   EXPECT_EQ(offered, "");
+  EXPECT_EQ(seen.title, "Odbijanje dokumenta");
+  EXPECT_EQ(seen.labels, QStringList{"Razlog odbijanja"});
+  EXPECT_TRUE(shows(seen.icon, ":/res/brisi.png"));
+  EXPECT_EQ(boxes.texts().value(0), "Da li sigurno odbijate selektovani dokument?");
   EXPECT_EQ(boxes.texts().value(1), u8s("Nije uspelo, odgovor servera:\n{\"Success\":false}"));
   QList<PeerRequest> r = peer.requests();
   ASSERT_EQ(r.size(), 3);
