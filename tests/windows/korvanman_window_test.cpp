@@ -4,8 +4,13 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "common/shellhooks.h"
 #include "windows/korvanman_fixture.h"
 #include "support/keys.h"
+
+namespace korvan {
+void plug_korvanman();
+}
 
 namespace korvan::test {
 namespace {
@@ -49,6 +54,42 @@ TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
   }
   EXPECT_EQ(GETPRIVATEPROFILESTRING("Config", "POSLEDNJI_KOJI", "", ini), "KORVANMAN");
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+// The menu's opener makes the window as a sub-window of the area, with the
+// key and the message for a missing key it is given.
+TEST_F(Window, TheMenuOpensItWithItsArguments) {
+  store("I", 11, sentUbl(), "K");
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(R"({"SalesInvoiceIds":[]})")});
+  clearShellPlugs();
+  plug_korvanman();
+  const MenuOpener opener = menuOpener("KORVANMAN");
+  ASSERT_TRUE(opener);
+  for (const QString key : {"KLJUC-2", ""}) {
+    SCOPED_TRACE(key.toStdString());
+    boxes.shown.clear();
+    QWidget* sub = opener(MenuContext{mw, area, QApplication::font(), u8s("Upravljanje eFakturama"),
+                                      {key, "Poruka bez ključa", "100200300"}});
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_EQ(sub->windowTitle(), u8s("Upravljanje eFakturama"));
+    auto* table = sub->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 1);
+    QPushButton* onlyNew = button(sub, "Preuzmi samo nove sa sajta (F2)");
+    ASSERT_NE(onlyNew, nullptr);
+    onlyNew->click();
+    if (key.isEmpty()) {
+      EXPECT_EQ(boxes.texts(), QStringList{"Poruka bez ključa"});
+    } else {
+      ASSERT_EQ(peer.requests().size(), 1);
+      EXPECT_EQ(peer.requests()[0].header("ApiKey"), key);
+      EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+    }
+    sub->close();
+  }
+  EXPECT_EQ(peer.requests().size(), 1);
+  clearShellPlugs();
 }
 
 TEST_F(Window, ButtonsColumnsAndOneOwnerOfF3) {
