@@ -79,7 +79,8 @@ MyKORVANMAN::Cuvanje MyKORVANMAN::CUVAJ_UI(const QString& direction, const QStri
   const QString count = QString::number(rows.size()).rightJustified(10);
   MyFRAME box(21, true);
   for (int i = 0; i < rows.size(); ++i) {
-    box.Disp(label + QString::number(i + 1).rightJustified(10) + u'/' + count);
+    // Most rows lie outside the period: the text is made only when it shows.
+    if (box.Due()) box.Disp(label + QString::number(i + 1).rightJustified(10) + u'/' + count);
     if (box.lPREKID) return Cuvanje::Prekinuto;
     const QDate issued = rows[i].value(LR_DATIZD).toDate();
     if (!issued.isValid() || issued < start || issued > end) continue;
