@@ -129,13 +129,13 @@ TEST_F(Podesapp, OkWritesAHandEditAndReloadsEverythingFromTheFile) {
   writeIni("; kept\r\n[Config]\r\nFOLDER_SALJI_MEJLOM=/a\r\nFOLDER_CUVANJE=/b\r\nDORVATIK_APP=F\r\n"
            "FOLDER_ER2APLIK=/er2\r\n");
   whenActive([](QWidget* d) {
-    edit(d, 2)->setText(QStringLiteral("/novi/cuvanje"));
+    edit(d, 2)->setText(QStringLiteral("\\\\server\\novi/cuvanje"));
     button(d, QStringLiteral("Ok"))->click();
   });
   PODESAPP(QFont());
-  EXPECT_EQ(readIni(), QByteArray("; kept\r\n[Config]\r\nFOLDER_SALJI_MEJLOM=/a\r\nFOLDER_CUVANJE=/novi/cuvanje\r\n"
+  EXPECT_EQ(readIni(), QByteArray("; kept\r\n[Config]\r\nFOLDER_SALJI_MEJLOM=/a\r\nFOLDER_CUVANJE=//server/novi/cuvanje\r\n"
                                   "DORVATIK_APP=F\r\nFOLDER_ER2APLIK=/er2\r\n"));
-  EXPECT_EQ(G_CFOLDER_CUVANJE(), QStringLiteral("/novi/cuvanje"));
+  EXPECT_EQ(G_CFOLDER_CUVANJE(), QStringLiteral("//server/novi/cuvanje"));
   EXPECT_EQ(G_CFOLDER_ER2APLIK(), QStringLiteral("/er2"));
   EXPECT_FALSE(G_LDORVATIK_APP());
 }
