@@ -88,9 +88,12 @@ void EFMDB_ZATVORI_BAZE();
 
 // The rows of one direction, highest id first. progress (when given) is told
 // the number of the row about to be read; false from it stops the listing
-// with the rows read so far. Empty when the store cannot be opened.
+// with the rows read so far. Empty when the store cannot be opened. whole
+// (when given) tells whether every row of the direction was read: false
+// after a stop or a store that did not open.
 // EFMDB_PUNI_TABELA (einvoice/ui/efmdblist.h) lists them with a progress box.
-QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int row)>& progress = {});
+QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int row)>& progress = {},
+                              bool* whole = nullptr);
 
 // Reads the record: its id, document text, issue date and partner (right-
 // trimmed); any out-pointer may be null. False, with the out-values

@@ -10,8 +10,9 @@ namespace korvan {
 
 using efmdb::alltrim;
 
-QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int)>& progress) {
+QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int)>& progress, bool* whole) {
   QList<QVariantList> rows;
+  if (whole) *whole = false;
   if (ui.isEmpty()) return rows;
   efmdb::Otvorena store;
   if (!store.ok()) return rows;
@@ -23,14 +24,19 @@ QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int)>&
             fTipdok = t.fieldPos("TIPDOK"), fStatus = t.fieldPos("STATUS"), fKomitent = t.fieldPos("KOMITENT"),
             fIznos = t.fieldPos("IZNOS"), fDatizd = t.fieldPos("DATIZD"), fDatprom = t.fieldPos("DATPROM"),
             fDatdosp = t.fieldPos("DATDOSP"), fOdobreno = t.fieldPos("ODOBRENO"), fNacin = t.fieldPos("NACINODOBR");
+  bool stopped = false;
   while (!t.bof() && !t.eof() && t.value(fUi).toString() == ui) {
-    if (progress && !progress(rows.size() + 1)) break;
+    if (progress && !progress(rows.size() + 1)) {
+      stopped = true;
+      break;
+    }
     rows.append({t.recno(), efmdb::storedId(t, fId), t.trimmedText(fBrdok), t.trimmedText(fTipdok),
                  t.trimmedText(fStatus), t.trimmedText(fKomitent), t.value(fIznos), t.value(fDatizd),
                  t.value(fDatprom), t.value(fDatdosp), QString(), t.value(fOdobreno), t.trimmedText(fNacin)});
     t.skip(-1);
   }
   store.close();
+  if (whole) *whole = !stopped;
   return rows;
 }
 

@@ -70,8 +70,11 @@ void PODESAPP(const QFont& font, bool extended) {
                                     IZABERI_FOLDER}});
   if (!SQ(rows, QStringLiteral(":/res/cpanel.png"), font, QString::fromUtf8("Podešavanja aplikacije")))
     return;
-  for (const FolderRow& f : folders)
-    WRITEPRIVATEPROFILESTRING(kSection, QLatin1String(f.key), f.value, iniFile());
+  // Stored with "/" whatever was typed, as the folder dialog gives it.
+  for (const FolderRow& f : folders) {
+    const QString folder = QString(f.value).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    WRITEPRIVATEPROFILESTRING(kSection, QLatin1String(f.key), folder, iniFile());
+  }
   UCITAJ_PODESAPP();
 }
 

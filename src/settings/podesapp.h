@@ -18,8 +18,8 @@ void UCITAJ_PODESAPP();
 
 // The modal dialog "Podešavanja aplikacije" over the accessors' values. Ok
 // writes the two folders (and the two exchange folders when the extended form
-// showed them), then reloads the accessors from the file; Cancel writes
-// nothing. A failed write is reported by the INI layer and the accessors are
+// showed them) with "/" for a typed "\", then reloads the accessors from the
+// file; Cancel writes nothing. A failed write is reported by the INI layer and the accessors are
 // reloaded all the same, so they never claim what the file does not hold.
 void PODESAPP(const QFont& font, bool extended = false);
 

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -156,7 +157,12 @@ void MyKORVANMAN::POPUNI_TABELU() {
   aTABELA = EFMDB_PUNI_TABELA(oSERVER_EFM, cUI, cFIRMA_PIB);
   cUI_TABELE = cUI;
   const int count = int(aTABELA.size());
-  oTABELA->setRowCount(0);
+  // The last fill's cells are not dropped all at once: each is deleted as its
+  // place gets a new cell, whose memory it frees just in time. Dropping them
+  // first leaves the allocator hundreds of thousands of small free blocks to
+  // sort out at the box's next repaint. What was selected is forgotten, as
+  // its row may now show another invoice.
+  oTABELA->selectionModel()->clear();
   oTABELA->setRowCount(count);
   const QStringList fields = kman::polja();
   const QString total = QString::number(count).rightJustified(8);

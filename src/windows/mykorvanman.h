@@ -18,6 +18,7 @@
 
 #include "einvoice/efmdbdbf.h"
 #include "ui/stdqtw.h"
+#include "windows/korvanman_model.h"
 
 class QComboBox;
 class QPushButton;
@@ -56,6 +57,16 @@ class MyKORVANMAN : public MyQTW {
   // named; the end date is remembered only when every day was read and every
   // refresh ran (or found no document).
   void PREUZMI_PERIOD();
+  // The ids of an ids answer, in order. An answer that is not JSON or lacks
+  // the direction's key shows its message and gives none; ids that are not
+  // whole numbers are left out, named in one message.
+  QList<qint64> OBRADI_ODG_INV_ID(const QByteArray& answer, const QString& direction);
+  // Appends the ids of one changes answer to list (one entry per id and tax
+  // number), with a message for each element without its key. Returns why
+  // the day cannot count as read (not JSON, no list), empty when it can; ids
+  // that are not whole numbers go to skipped.
+  QString OBRADI_ODG_CHANGES(QList<kman::Promena>& list, const QByteArray& answer, const QString& direction,
+                             const QString& pib, const QString& key, QStringList& skipped);
   void UPIT_CUVAJ();
   // How saving went: every row written, stopped by the user, or failed.
   enum class Cuvanje { Uspelo, Prekinuto, Greska };

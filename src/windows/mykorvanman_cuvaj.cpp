@@ -71,12 +71,16 @@ MyKORVANMAN::Cuvanje MyKORVANMAN::CUVAJ_UI(const QString& direction, const QStri
                                            const QDate& end, const QVariant& server, bool multi,
                                            const QString& pib) {
   Q_UNUSED(multi)
-  const QList<QVariantList> rows = EFMDB_PUNI_TABELA(server, direction, pib);
+  // A listing stopped (or a store that did not open) is no save of the period.
+  bool whole = false;
+  const QList<QVariantList> rows = EFMDB_PUNI_TABELA(server, direction, pib, &whole);
+  if (!whole) return Cuvanje::Prekinuto;
   const QString label = direction == QLatin1String(EFM_ULAZNI) ? QStringLiteral("Ulazni ") : QStringLiteral("Izlazni ");
   const QString count = QString::number(rows.size()).rightJustified(10);
   MyFRAME box(21, true);
   for (int i = 0; i < rows.size(); ++i) {
-    box.Disp(label + QString::number(i + 1).rightJustified(10) + u'/' + count);
+    // Most rows lie outside the period: the text is made only when it shows.
+    if (box.Due()) box.Disp(label + QString::number(i + 1).rightJustified(10) + u'/' + count);
     if (box.lPREKID) return Cuvanje::Prekinuto;
     const QDate issued = rows[i].value(LR_DATIZD).toDate();
     if (!issued.isValid() || issued < start || issued > end) continue;

@@ -35,6 +35,22 @@ QString skippedIds(const QStringList& ids) {
 
 }  // namespace
 
+QList<qint64> MyKORVANMAN::OBRADI_ODG_INV_ID(const QByteArray& answer, const QString& direction) {
+  const kman::Ids ids = kman::readIds(answer, direction);
+  if (!ids.problem.isEmpty()) MSG(ids.problem);
+  if (!ids.skipped.isEmpty()) MSG(skippedIds(ids.skipped));
+  return ids.ids;
+}
+
+QString MyKORVANMAN::OBRADI_ODG_CHANGES(QList<kman::Promena>& list, const QByteArray& answer,
+                                        const QString& direction, const QString& pib, const QString& key,
+                                        QStringList& skipped) {
+  const kman::Changes c = kman::readChanges(answer, direction, pib, key, list);
+  for (const QString& p : c.entryProblems) MSG(p);
+  skipped << c.skipped;
+  return c.dayProblem;
+}
+
 void MyKORVANMAN::PREUZMI_SVE(bool onlyNew) {
   const bool testMode = ISTEST();
   QString key;
@@ -46,16 +62,14 @@ void MyKORVANMAN::PREUZMI_SVE(bool onlyNew) {
   for (const kman::Promena& company : companies) {
     QByteArray answer;
     if (!runList(efm::idsCall(cUI), company.key, testMode, &answer, false)) continue;
-    const kman::Ids ids = kman::readIds(answer, cUI);
-    if (!ids.problem.isEmpty()) MSG(ids.problem);
-    if (!ids.skipped.isEmpty()) MSG(skippedIds(ids.skipped));
-    if (ids.ids.isEmpty() || !EFMDB_OTVORI_BAZE()) continue;
+    const QList<qint64> ids = OBRADI_ODG_INV_ID(answer, cUI);
+    if (ids.isEmpty() || !EFMDB_OTVORI_BAZE()) continue;
     aMENJANO.clear();
     MyFRAME box(21, true);
-    for (int i = 0; i < ids.ids.size(); ++i) {
-      box.Disp(position(i + 1, int(ids.ids.size())));
+    for (int i = 0; i < ids.size(); ++i) {
+      box.Disp(position(i + 1, int(ids.size())));
       if (box.lPREKID) break;
-      const qint64 id = ids.ids[i];
+      const qint64 id = ids[i];
       if (EFMDB_JESTE_FALS(oSERVER_EFM, cUI, id)) continue;
       if (onlyNew && EFMDB_POSTOJI_INVOICE(oSERVER_EFM, cUI, id, company.pib)) continue;
       AZU_JEDAN_INVOICE(id, company.key, testMode, company.pib);
@@ -102,10 +116,8 @@ void MyKORVANMAN::PREUZMI_PERIOD() {
           failures << DTOC(day) + QStringLiteral(": ") + EFM_ERR_CURL();
           continue;
         }
-        const kman::Changes c = kman::readChanges(answer, cUI, company.pib, company.key, list);
-        for (const QString& p : c.entryProblems) MSG(p);
-        skipped << c.skipped;
-        if (!c.dayProblem.isEmpty()) failures << DTOC(day) + QStringLiteral(": ") + c.dayProblem;
+        const QString problem = OBRADI_ODG_CHANGES(list, answer, cUI, company.pib, company.key, skipped);
+        if (!problem.isEmpty()) failures << DTOC(day) + QStringLiteral(": ") + problem;
       }
     }
   }

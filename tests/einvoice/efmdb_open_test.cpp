@@ -65,6 +65,10 @@ TEST_F(Store, FalsThatCannotBeOpenedLeavesNothingOpen) {
   EXPECT_FALSE(dbf::isUsed("INVOICE"));
   EXPECT_FALSE(dbf::isUsed("FALS"));
   EXPECT_EQ(boxes.texts(), QStringList{"BAZA FALS JE ZAKLJUCANA !\r\nNET_USE"});
+  // A listing then reads nothing, and says it did not read the direction.
+  bool whole = true;
+  EXPECT_TRUE(efmdbRows("I", {}, &whole).isEmpty());
+  EXPECT_FALSE(whole);
   holder->close();
   EXPECT_TRUE(EFMDB_OTVORI_BAZE());
 }

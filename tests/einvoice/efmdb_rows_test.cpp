@@ -49,8 +49,10 @@ class Rows : public Store {
 };
 
 TEST_F(Rows, ADirectionIsListedHighestIdFirstWithoutDeletedRows) {
-  const QList<QVariantList> out = EFMDB_PUNI_TABELA({}, "I");
+  bool whole = false;
+  const QList<QVariantList> out = EFMDB_PUNI_TABELA({}, "I", {}, &whole);
   EXPECT_EQ(ids(out), (QList<qint64>{100, 10, 9}));
+  EXPECT_TRUE(whole);
   EXPECT_EQ(ids(EFMDB_PUNI_TABELA({}, "U")), (QList<qint64>{7, 5}));
   ASSERT_EQ(out.size(), 3);
   const QVariantList want = {1u, 9, "R-9", u8("Račun"), "Poslato", u8("Kupac Čačak"), 1200.5, QDate(2022, 12, 1),
@@ -87,10 +89,12 @@ TEST_F(Store, ListingCountsInItsProgressBoxAndStopsOnPrekid) {
     if (text.endsWith(" 5")) box->findChild<QPushButton*>()->click();
   });
   watch.start();
-  const QList<QVariantList> out = EFMDB_PUNI_TABELA({}, "U");
+  bool whole = true;
+  const QList<QVariantList> out = EFMDB_PUNI_TABELA({}, "U", {}, &whole);
   watch.stop();
   MyFRAME::SET_INTERVAL(50);
   EXPECT_EQ(ids(out), (QList<qint64>{12, 11, 10, 9}));
+  EXPECT_FALSE(whole) << "a stopped listing is not the whole direction";
   QStringList want;
   for (int n = 1; n <= 5; ++n) want << u8("Očitavam bazu... ") + QString::number(n).rightJustified(8, ' ');
   EXPECT_EQ(shown, want);

@@ -3,6 +3,8 @@
 #include "settings/podesapp.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 #include "common/apppath.h"
 #include "common/globals.h"
 #include "common/presenter.h"
+#include "ui/kolona.h"
 #include "ui/modal.h"
 #include "ui/windlg.h"
 #include "support/scriptedpresenter.h"
@@ -126,13 +129,13 @@ TEST_F(Podesapp, OkWritesAHandEditAndReloadsEverythingFromTheFile) {
   writeIni("; kept\r\n[Config]\r\nFOLDER_SALJI_MEJLOM=/a\r\nFOLDER_CUVANJE=/b\r\nDORVATIK_APP=F\r\n"
            "FOLDER_ER2APLIK=/er2\r\n");
   whenActive([](QWidget* d) {
-    edit(d, 2)->setText(QStringLiteral("/novi/cuvanje"));
+    edit(d, 2)->setText(QStringLiteral("\\\\server\\novi/cuvanje"));
     button(d, QStringLiteral("Ok"))->click();
   });
   PODESAPP(QFont());
-  EXPECT_EQ(readIni(), QByteArray("; kept\r\n[Config]\r\nFOLDER_SALJI_MEJLOM=/a\r\nFOLDER_CUVANJE=/novi/cuvanje\r\n"
+  EXPECT_EQ(readIni(), QByteArray("; kept\r\n[Config]\r\nFOLDER_SALJI_MEJLOM=/a\r\nFOLDER_CUVANJE=//server/novi/cuvanje\r\n"
                                   "DORVATIK_APP=F\r\nFOLDER_ER2APLIK=/er2\r\n"));
-  EXPECT_EQ(G_CFOLDER_CUVANJE(), QStringLiteral("/novi/cuvanje"));
+  EXPECT_EQ(G_CFOLDER_CUVANJE(), QStringLiteral("//server/novi/cuvanje"));
   EXPECT_EQ(G_CFOLDER_ER2APLIK(), QStringLiteral("/er2"));
   EXPECT_FALSE(G_LDORVATIK_APP());
 }
@@ -148,6 +151,38 @@ TEST_F(Podesapp, CancelWritesNothingAndKeepsTheAccessors) {
   PODESAPP(QFont());
   EXPECT_EQ(readIni(), before);
   EXPECT_EQ(G_CFOLDER_SALJI_MEJLOM(), QStringLiteral("/a"));
+}
+
+// The rows in order with their folder buttons, the icons, the editors' width,
+// and the largest form on a 1366 x 768 screen.
+TEST_F(Podesapp, RowsIconsAndSize) {
+  writeIni("[Config]\r\nFOLDER_SALJI_MEJLOM=/m\r\n");
+  UCITAJ_PODESAPP();
+  auto image = [](const QIcon& i) { return i.pixmap(24).toImage(); };
+  QStringList labels;
+  whenActive([&](QWidget* d) {
+    EXPECT_EQ(image(d->windowIcon()), image(QIcon(QStringLiteral(":/res/cpanel.png"))));
+    for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+    for (int row = 1; row <= 4; ++row) {
+      SCOPED_TRACE(row);
+      QPushButton* pick = d->findChild<QPushButton*>(QStringLiteral("BUTTON_%1").arg(row));
+      ASSERT_NE(pick, nullptr);
+      EXPECT_EQ(pick->text(), QStringLiteral("Izbor foldera"));
+      EXPECT_FALSE(QIcon(QStringLiteral(":/res/trazi.png")).isNull());
+      EXPECT_EQ(image(pick->icon()), image(QIcon(QStringLiteral(":/res/trazi.png"))));
+      ASSERT_NE(edit(d, row), nullptr);
+      EXPECT_EQ(edit(d, row)->minimumWidth(), int(20 * NPOINTSIZE(d)));
+    }
+    EXPECT_EQ(edit(d, 1)->text(), QStringLiteral("/m"));
+    EXPECT_LE(d->sizeHint().width(), 1366);
+    EXPECT_LE(d->sizeHint().height(), 768);
+    EXPECT_LE(d->frameGeometry().width(), 1366);
+    button(d, QStringLiteral("Cancel"))->click();
+  });
+  PODESAPP(QFont(), true);
+  EXPECT_EQ(labels, QStringList({QStringLiteral("Folder za slanje mejlom"), QString::fromUtf8("Folder za čuvanje"),
+                                 QString::fromUtf8("Folder za eRačune iz APLIKacija"),
+                                 QStringLiteral("Folder za import iz ER2APLIK")}));
 }
 
 TEST_F(Podesapp, ExtendedFormOffersTheExchangeFoldersOnlyUnderTheFlag) {

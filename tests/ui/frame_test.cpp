@@ -52,6 +52,26 @@ TEST(MyFrame, PrekidStopsOnlyAtDispAndTheBoxStaysUntilEnd) {
   EXPECT_FALSE(f.oDlg);
 }
 
+// Events run at the first Disp, then not again until the interval has passed:
+// a loop of many short steps is not slowed by repainting. The text is set
+// every time all the same.
+TEST(MyFrame, EventsRunAtMostOncePerInterval) {
+  MyFRAME::SET_INTERVAL(3600 * 1000);
+  MyFRAME f(10, true);
+  EXPECT_TRUE(f.Due());
+  f.Disp(QStringLiteral("1/3"));
+  EXPECT_FALSE(f.Due());
+  postClick(f.obCANCEL);
+  f.Disp(QStringLiteral("2/3"));
+  EXPECT_EQ(f.oLabel->text(), QStringLiteral("2/3"));
+  EXPECT_FALSE(f.lPREKID) << "events ran before the interval passed";
+  MyFRAME::SET_INTERVAL(0);
+  EXPECT_TRUE(f.Due());
+  f.Disp(QStringLiteral("3/3"));
+  EXPECT_TRUE(f.lPREKID);
+  MyFRAME::SET_INTERVAL(50);
+}
+
 TEST(MyFrame, EscWithStopButtonStopsAndHides) {
   MyFRAME f(10, true);
   postEsc(f.oDlg->focusWidget() ? f.oDlg->focusWidget() : f.oDlg.data());

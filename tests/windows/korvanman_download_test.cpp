@@ -3,7 +3,10 @@
 // shows and remembers.
 #include <map>
 
+#include "common/dbf/table.h"
+#include "common/libdbf.h"
 #include "windows/korvanman_fixture.h"
+#include "support/cursorwatch.h"
 #include "support/keys.h"
 
 namespace korvan::test {
@@ -34,6 +37,7 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     QByteArray ids;
     QList<qint64> want;
     QStringList shown;
+    bool silent = false;  // the ids call gets no answer
   };
   const QString question = u8s("Ova operacija može da potraje...\nDa li sigurno želite da preuzmete SVE dokumente sa sajta?");
   const QList<Case> cases = {
@@ -44,6 +48,9 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
        {question, u8s("Preskočeni su Id-jevi koji nisu celi brojevi: x7")}},
       {"an error object of the system", true, 1, R"({"ErrorCode":"E","Message":"Bad key"})", {},
        {u8s("Greška pri obradi odgovora servera: Ne postoji 'SalesInvoiceIds'!")}},
+      {"not JSON", true, 1, "<html>Bad gateway</html>", {},
+       {u8s("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!")}},
+      {"the ids call does not run", false, 1, "", {}, {question, u8s("Greška pri pozivanju 'curl.exe'!")}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +60,8 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     store("I", 12, sentUbl(), "K");
     EFMDB_PISI_FALS({}, "I", 13);
     for (qint64 id : {11, 12, 14}) peer.document("sales", id, salesEnvelope(id));
-    peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(c.ids)});
+    peer.script("POST", "sales-invoice/ids", {c.silent ? PeerAnswer::silent() : PeerAnswer::json(c.ids)});
+    EFM_SET_LIMITS(c.silent ? EfmLimits{.connectSeconds = 3, .totalSeconds = 3, .stallSeconds = 3} : EfmLimits{});
     MyKORVANMAN* w = open();
     w->aMENJANO = {{11, EFM_IZMENJEN}};
     const int before = int(peer.requests().size());
@@ -67,12 +75,18 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
       ASSERT_FALSE(r.isEmpty());
       EXPECT_EQ(r[0].method + " " + r[0].path, "POST /api/publicApi/sales-invoice/ids");
       EXPECT_EQ(r[0].header("ApiKey"), "KLJUC");
+      EXPECT_EQ(r[0].header("accept"), "text/plain");
+      EXPECT_TRUE(r[0].body.isEmpty());
+      if (!c.silent) {
+        EXPECT_EQ(readFile(GETAPPPATH() + "TMP/odg_send.xml"), c.ids) << "the answer file";
+      }
     }
     QList<qint64> got;
     for (const PeerRequest& q : r)
       if (q.path.endsWith("/xml")) got << q.queryValue("invoiceId").toLongLong();
     EXPECT_EQ(got, c.want);
     EXPECT_EQ(boxes.texts(), c.shown);
+    EXPECT_EQ(w->oTABELA->rowCount(), 2 + int(c.want.contains(14))) << "the list refilled whatever happened";
     // A run with ids starts the marks afresh: only what it fetched is coloured.
     if (QString(c.name).startsWith("only new, every")) {
       EXPECT_EQ(colour(w, 11), "");
@@ -85,6 +99,20 @@ TEST_F(Download, IdsOfTheDirectionOnlyNewOrAll) {
     }
     w->ZAVRSI(false);
   }
+}
+
+TEST_F(Download, AStopInTheIdsLoopFetchesNoMoreAndRefills) {
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(R"({"SalesInvoiceIds":[5,6,7]})")});
+  for (qint64 id : {5, 6, 7}) peer.document("sales", id, salesEnvelope(id));
+  MyKORVANMAN* w = open();
+  {
+    StopAt stop("         2/");
+    w->PREUZMI_SVE(true);
+  }
+  EXPECT_EQ(fetched(peer), QList<qint64>{5});
+  ASSERT_EQ(w->oTABELA->rowCount(), 1);
+  EXPECT_EQ(colour(w, 5), QColor("yellow").name());
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
 }
 
 TEST_F(Download, IncomingIdsGoToTheirOwnDirection) {
@@ -112,6 +140,8 @@ TEST_F(Download, PeriodRuns) {
     const char* after;               // POSL_DAT2 after the run
     QStringList messages;            // the parts the one end message holds ({} : no message)
     bool stopAtFirst = false;        // "Prekid" while the first invoice is refreshed
+    const char* stopAtBox = nullptr; // "Prekid" when the days' box shows this
+    bool holdStore = false;          // the store held by another copy during the run
   };
   const PeerAnswer none = PeerAnswer::json("[]");
   auto ids = [](std::initializer_list<int> list) {
@@ -119,6 +149,7 @@ TEST_F(Download, PeriodRuns) {
     for (int id : list) a += (a.size() > 1 ? "," : "") + QByteArray("{\"SalesInvoiceId\":") + QByteArray::number(id) + "}";
     return PeerAnswer::json(a + "]");
   };
+  setLibdbfDelay([](double) {});  // a held store is not waited for
   const QList<Case> cases = {
       {"empty date asks yesterday only", "", std::nullopt, {}, {"2024-03-09"}, {}, "09.03.2024", {}},
       {"an id of three days is fetched once, a FALS id again", "", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 3)},
@@ -136,6 +167,19 @@ TEST_F(Download, PeriodRuns) {
        {"2024-03-01"}, {51}, "28.02.2024", {"Preuzimanje je prekinuto."}, true},
       {"a period that ends before it starts asks nothing", "", std::pair{QDate(2024, 3, 5), QDate(2024, 3, 4)}, {}, {},
        {}, "04.03.2024", {}},
+      {"a day whose answer is not JSON", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 2)},
+       {{1, ids({41})}, {2, PeerAnswer::nonJson()}}, {"2024-03-01", "2024-03-02"}, {41}, "28.02.2024",
+       {u8s("02.03.2024: Greška pri obradi odgovora servera: Odgovor nije JSON fajl!")}},
+      {"a stop in the days' loop asks no more days and fetches nothing", "28.02.2024",
+       std::pair{QDate(2024, 3, 1), QDate(2024, 3, 3)}, {{1, ids({41})}}, {"2024-03-01"}, {}, "28.02.2024",
+       {"Preuzimanje je prekinuto."}, false, "02.03.2024"},
+      {"a refresh that fails keeps the date", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
+       {{1, ids({61, 42})}}, {"2024-03-01"}, {61, 42}, "28.02.2024", {u8s("Nije ažurirano e-faktura: 1.")}},
+      {"a store that does not open keeps the date", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
+       {{1, ids({42})}}, {"2024-03-01"}, {}, "28.02.2024", {"Lokalna baza nije otvorena"}, false, nullptr, true},
+      {"ids that are no whole numbers are skipped", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
+       {{1, PeerAnswer::json(R"([{"SalesInvoiceId":"4x"},{"SalesInvoiceId":42}])")}}, {"2024-03-01"}, {42},
+       "01.03.2024", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +194,7 @@ TEST_F(Download, PeriodRuns) {
     for (qint64 id : {31, 33, 41, 42, 51, 52}) peer.document("sales", id, salesEnvelope(id));
     peer.scriptQuery("GET", "sales-invoice/xml", "invoiceId=51",
                      {PeerAnswer::json("Not found UBL file for invoice Id 51", 404)});
+    peer.scriptQuery("GET", "sales-invoice/xml", "invoiceId=61", {PeerAnswer::nonJson()});
     EFM_SET_LIMITS({.connectSeconds = 3, .totalSeconds = 3, .stallSeconds = 3});
     MyKORVANMAN* w = open();
     const int before = int(peer.requests().size());
@@ -159,10 +204,20 @@ TEST_F(Download, PeriodRuns) {
       return -1;
     };
     QList<QDate> offered;
-    answerDates(c.period ? c.period->first : QDate(), c.period ? c.period->second : QDate(), &offered);
+    Seen seen;
+    answerDates(c.period ? c.period->first : QDate(), c.period ? c.period->second : QDate(), &offered, &seen);
+    std::optional<StopAt> stop;
+    if (c.stopAtBox) stop.emplace(c.stopAtBox);
+    std::unique_ptr<dbf::Table> holder;
+    if (c.holdStore) ASSERT_TRUE(holder = dbf::Table::open(GETAPPPATH() + "BAZE/INVOICE.dbf", true));
     w->obPREUZMI_PERIOD->click();
+    holder.reset();
+    stop.reset();
     if (!c.period) {
       EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 9), QDate(2024, 3, 9)}));
+      EXPECT_EQ(seen.title, "Preuzimanje menjanih u periodu");
+      EXPECT_EQ(seen.icon, QIcon(":/res/2levo.png").pixmap(24).toImage());
+      EXPECT_EQ(seen.labels, QStringList({u8s("Početni datum"), "Krajnji datum"}));
     }
     QStringList asked;
     QList<qint64> got;
@@ -184,7 +239,7 @@ TEST_F(Download, PeriodRuns) {
       EXPECT_FALSE(boxes.texts().contains(u8s("Greška pri pozivanju 'curl.exe'!"))) << "said twice";
     }
     for (qint64 id : c.want) {
-      if (id != 51) {
+      if (id != 51 && id != 61) {
         EXPECT_EQ(colour(w, id), QColor("yellow").name()) << id;
       }
     }
@@ -193,6 +248,7 @@ TEST_F(Download, PeriodRuns) {
   }
   EXPECT_EQ(fetched(peer).count(33), 1);
   EXPECT_FALSE(daysAsked(peer).isEmpty());
+  setLibdbfDelay({});
 }
 
 TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
@@ -203,7 +259,7 @@ TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
   ASSERT_TRUE(waitForFocus(w->oTABELA));
   QTest::keyClick(w->oTABELA, Qt::Key_F2);
   waitForAnimatedClicks();
-  for (int i = 0; i < 100 && w->oTABELA->rowCount() == 0; ++i) QTest::qWait(20);
+  QTest::qWaitFor([w] { return w->oTABELA->rowCount() > 0; }, 5000);
   EXPECT_EQ(fetched(peer), QList<qint64>{5});
   EXPECT_EQ(w->oTABELA->rowCount(), 1);
   const int before = int(peer.requests().size());
@@ -211,6 +267,30 @@ TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
   w->PREUZMI_PERIOD();
   EXPECT_EQ(peer.requests().size(), before);
   EXPECT_EQ(iniValue("POSL_DAT2"), "<absent>");
+}
+
+// While the ids or changes call runs, the event loop goes on under the wait
+// cursor: the window does not freeze.
+void runsUnderTheWaitCursor(const Peer& peer, const ScriptedPresenter& boxes, const std::function<void()>& run) {
+  const CursorAtFirstRequest cursor(peer);
+  run();
+  EXPECT_EQ(cursor.shape(), int(Qt::WaitCursor));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(peer.requests().size(), 1);
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+TEST_F(Download, TheIdsCallRunsUnderTheWaitCursor) {
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::slow(600, R"({"SalesInvoiceIds":[]})")});
+  MyKORVANMAN* w = open();
+  runsUnderTheWaitCursor(peer, boxes, [w] { w->PREUZMI_SVE(true); });
+}
+
+TEST_F(Download, TheChangesCallRunsUnderTheWaitCursor) {
+  peer.changes("sales", QDate(2024, 3, 9), {PeerAnswer::slow(600, "[]")});
+  MyKORVANMAN* w = open();
+  answerDates(QDate(2024, 3, 9), QDate(2024, 3, 9));
+  runsUnderTheWaitCursor(peer, boxes, [w] { w->PREUZMI_PERIOD(); });
 }
 
 TEST_F(Download, WithoutAKeyNothingIsAsked) {

@@ -31,6 +31,7 @@
 #include "support/recordingshell.h"
 #include "support/scriptedpresenter.h"
 #include "ui/frame.h"
+#include "ui/kolona.h"
 #include "ui/modal.h"
 #include "windows/mykorvanman.h"
 
@@ -184,24 +185,42 @@ class KorvanmanTest : public ::testing::Test {
   QString iniValue(const QString& key) const { return GETPRIVATEPROFILESTRING("KorvanMan", key, "<absent>", ini); }
 
   // Answers the next entry dialog: the two dates, or the one text (nullopt
-  // for the texts: Cancel). offered gets the text the row started with.
-  static void answerDates(const QDate& from, const QDate& to, QList<QDate>* offered = nullptr) {
+  // for the texts: Cancel). offered gets the text the row started with;
+  // seen the dialog's title, its icon and its rows' captions.
+  struct Seen {
+    QString title;
+    QImage icon;
+    QStringList labels;
+  };
+  static void answerDates(const QDate& from, const QDate& to, QList<QDate>* offered = nullptr, Seen* seen = nullptr) {
     whenModal([=](QWidget* d) {
       auto* a = d->findChild<QDateEdit*>("EDIT_1_1_1");
       auto* b = d->findChild<QDateEdit*>("EDIT_2_2_1");
       if (!a || !b) return ADD_FAILURE() << "no date rows";
       if (offered) *offered = {a->date(), b->date()};
+      if (seen) {
+        seen->title = d->windowTitle();
+        seen->icon = d->windowIcon().pixmap(24).toImage();
+        for (QLabel* l : d->findChildren<QLabel*>()) seen->labels << l->text();
+      }
       a->setDate(from);
       b->setDate(to);
       button(d, "Ok")->click();
     });
   }
-  static void answerText(const std::optional<QString>& text, QString* offered = nullptr, QString* title = nullptr) {
+  static void answerText(const std::optional<QString>& text, QString* offered = nullptr, QString* title = nullptr,
+                         Seen* seen = nullptr) {
     whenModal([=](QWidget* d) {
       auto* e = d->findChild<QLineEdit*>("EDIT_1_1_1");
       if (!e) return ADD_FAILURE() << "no text row";
       if (offered) *offered = e->text();
       if (title) *title = d->windowTitle();
+      if (seen) {
+        seen->title = d->windowTitle();
+        seen->icon = d->windowIcon().pixmap(24).toImage();
+        for (QLabel* l : d->findChildren<QLabel*>()) seen->labels << l->text();
+        if (e->minimumWidth() < int(40 * NPOINTSIZE(d))) ADD_FAILURE() << "the reason row is narrower than 40 units";
+      }
       if (!text) return button(d, "Cancel")->click();
       e->setText(*text);
       button(d, "Ok")->click();

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <map>
 
+#include "common/dbf/table.h"
+#include "common/libdbf.h"
 #include "windows/korvanman_fixture.h"
 
 namespace korvan::test {
@@ -32,8 +34,9 @@ class Save : public KorvanmanTest {
     mailTo = dir.filePath("mejl");
   }
   // Runs "Sačuvaj u folder (F9)" over the period.
-  void save(MyKORVANMAN* w, const QDate& from, const QDate& to, QList<QDate>* offered = nullptr) {
-    answerDates(from, to, offered);
+  void save(MyKORVANMAN* w, const QDate& from, const QDate& to, QList<QDate>* offered = nullptr,
+            Seen* seen = nullptr) {
+    answerDates(from, to, offered, seen);
     w->obCUVAJ->click();
   }
   QString saved() const { return u8s("Ulazni i izlazni dokumenti su sačuvani u folderu\n") + G_CFOLDER_CUVANJE(); }
@@ -50,8 +53,12 @@ TEST_F(Save, APeriodOfBothDirectionsByteForByte) {
   G_CFOLDER_CUVANJE(QDir::toNativeSeparators(saveTo).replace('/', '\\'));
   MyKORVANMAN* w = open();
   QList<QDate> offered;
-  save(w, QDate(2023, 3, 1), QDate(2023, 3, 31), &offered);
+  Seen seen;
+  save(w, QDate(2023, 3, 1), QDate(2023, 3, 31), &offered, &seen);
   EXPECT_EQ(offered, (QList<QDate>{QDate(2024, 3, 10), QDate(2024, 3, 10)}));
+  EXPECT_EQ(seen.title, "Snimanje dokumenata u folder");
+  EXPECT_EQ(seen.icon, QIcon(":/res/snimi.png").pixmap(24).toImage());
+  EXPECT_EQ(seen.labels, QStringList({u8s("Početni datum izdavanja"), "Krajnji datum izdavanja"}));
   const Tree want = {
       {"IZLAZNI/2023-03-05/7001 DJordjevic d.o.o..pdf", ownPdf()},
       {"IZLAZNI/2023-03-05/7001 DJordjevic d.o.o..xml", sentUbl()},
@@ -125,6 +132,38 @@ TEST_F(Save, EndingsAndTheRememberedDate) {
     if (c.stop) EXPECT_EQ(tree(saveTo).size(), 3u) << "the first incoming invoice only";
     w->ZAVRSI(false);
   }
+}
+
+// The store's own listing stopped, or a store that does not open, leaves
+// rows unread: no success, nothing written, the date kept.
+TEST_F(Save, AListingThatDidNotReadEveryRowIsNoSave) {
+  store("U", 7101, purchaseEnvelope(7101), "K", QDate(2023, 3, 6));
+  store("I", 7001, sentUbl(), "K", QDate(2023, 3, 5));
+  G_CFOLDER_CUVANJE(saveTo);
+  setLibdbfDelay([](double) {});
+  struct Case {
+    const char* name;
+    bool stopListing;  // else the store is held by another copy
+  };
+  for (const Case& c : {Case{"the listing's box stopped", true}, Case{"the store held by another copy", false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WRITEPRIVATEPROFILESTRING("KorvanMan", "POSL_CUVAJ_DAT2", "01.01.2023", ini));
+    MyKORVANMAN* w = open();
+    boxes.shown.clear();
+    std::unique_ptr<dbf::Table> holder;
+    std::optional<StopAt> stop;
+    if (c.stopListing) stop.emplace(u8s("Očitavam bazu"));
+    else ASSERT_TRUE(holder = dbf::Table::open(GETAPPPATH() + "BAZE/INVOICE.dbf", true));
+    save(w, QDate(2023, 3, 1), QDate(2023, 3, 31));
+    stop.reset();
+    holder.reset();
+    EXPECT_FALSE(boxes.texts().contains(saved())) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.texts().isEmpty(), c.stopListing) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(iniValue("POSL_CUVAJ_DAT2"), "01.01.2023");
+    EXPECT_TRUE(tree(saveTo).empty());
+    w->ZAVRSI(false);
+  }
+  setLibdbfDelay({});
 }
 
 TEST_F(Save, FoldersThatAreNotSetAreNamed) {

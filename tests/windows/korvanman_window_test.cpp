@@ -4,13 +4,25 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "common/shellhooks.h"
 #include "windows/korvanman_fixture.h"
 #include "support/keys.h"
+
+namespace korvan {
+void plug_korvanman();
+}
 
 namespace korvan::test {
 namespace {
 
 using Window = KorvanmanTest;
+
+// The icon shows the picture of that resource.
+bool shows(const QImage& image, const char* resource) {
+  const QIcon want(QString::fromLatin1(resource));
+  return !want.isNull() && !image.isNull() && image == want.pixmap(24).toImage();
+}
+bool shows(const QIcon& icon, const char* resource) { return shows(icon.pixmap(24).toImage(), resource); }
 
 TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
   store("I", 11, sentUbl(), "Kupac");
@@ -22,10 +34,11 @@ TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
     qint64 listed;
     const char* first;
     const char* second;
+    const char* firstIcon;
   };
-  for (const Case& c : {Case{"U", "Ulazni dokumenti", "U", 21, "Prihvati dokument", "Odbij dokument"},
-                        Case{"X", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument"},
-                        Case{"", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument"}}) {
+  for (const Case& c : {Case{"U", "Ulazni dokumenti", "U", 21, "Prihvati dokument", "Odbij dokument", ":/res/accept.png"},
+                        Case{"X", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument", ":/res/reject.png"},
+                        Case{"", "Izlazni dokumenti", "I", 11, "Otkaži dokument", "Storniraj dokument", ":/res/reject.png"}}) {
     SCOPED_TRACE(c.stored);
     ASSERT_TRUE(WRITEPRIVATEPROFILESTRING("KorvanMan", "UI", c.stored, ini));
     MyKORVANMAN* w = open();
@@ -35,36 +48,76 @@ TEST_F(Window, OpensOnTheStoredDirectionAndAnOddCodeIsOutgoing) {
     EXPECT_EQ(rowOf(w, c.listed), 0);
     EXPECT_EQ(w->obOTKAZI_PRIHVATI->text(), u8s(c.first));
     EXPECT_EQ(w->obSTORNIRAJ_ODBIJ->text(), u8s(c.second));
+    EXPECT_TRUE(shows(w->obOTKAZI_PRIHVATI->icon(), c.firstIcon));
+    EXPECT_TRUE(shows(w->obSTORNIRAJ_ODBIJ->icon(), ":/res/brisi.png"));
     w->ZAVRSI(false);
   }
   EXPECT_EQ(GETPRIVATEPROFILESTRING("Config", "POSLEDNJI_KOJI", "", ini), "KORVANMAN");
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
 }
 
+// The menu's opener makes the window as a sub-window of the area, with the
+// key and the message for a missing key it is given.
+TEST_F(Window, TheMenuOpensItWithItsArguments) {
+  store("I", 11, sentUbl(), "K");
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(R"({"SalesInvoiceIds":[]})")});
+  clearShellPlugs();
+  plug_korvanman();
+  const MenuOpener opener = menuOpener("KORVANMAN");
+  ASSERT_TRUE(opener);
+  for (const QString key : {"KLJUC-2", ""}) {
+    SCOPED_TRACE(key.toStdString());
+    boxes.shown.clear();
+    QWidget* sub = opener(MenuContext{mw, area, QApplication::font(), u8s("Upravljanje eFakturama"),
+                                      {key, "Poruka bez ključa", "100200300"}});
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_EQ(sub->windowTitle(), u8s("Upravljanje eFakturama"));
+    auto* table = sub->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 1);
+    QPushButton* onlyNew = button(sub, "Preuzmi samo nove sa sajta (F2)");
+    ASSERT_NE(onlyNew, nullptr);
+    onlyNew->click();
+    if (key.isEmpty()) {
+      EXPECT_EQ(boxes.texts(), QStringList{"Poruka bez ključa"});
+    } else {
+      ASSERT_EQ(peer.requests().size(), 1);
+      EXPECT_EQ(peer.requests()[0].header("ApiKey"), key);
+      EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+    }
+    sub->close();
+  }
+  EXPECT_EQ(peer.requests().size(), 1);
+  clearShellPlugs();
+}
+
 TEST_F(Window, ButtonsColumnsAndOneOwnerOfF3) {
   MyKORVANMAN* w = open();
   EXPECT_EQ(w->oWND->windowTitle(), u8s("Upravljanje eFakturama"));
+  EXPECT_TRUE(shows(w->oWND->windowIcon(), ":/res/promene.png"));
   struct Case {
     QPushButton* b;
     const char* text;
     const char* key;
+    const char* icon;
   };
-  for (const Case& c : {Case{w->obPREUZMI_NOVE, "Preuzmi samo nove sa sajta (F2)", "F2"},
-                        Case{w->obPREUZMI_SVE, "Preuzmi SVE sa sajta", ""},
-                        Case{w->obPREUZMI_PERIOD, "Preuzmi menjane u periodu", ""},
-                        Case{w->obOSVEZI, "Osveži", ""},
-                        Case{w->obAZU_SEL, "Ažuriraj status (F3)", "F3"},
-                        Case{w->obBRISI, "Briši (F4)", "F4"},
-                        Case{w->obSALJI_MEJLOM, "Pripremi za slanje mejlom (F8)", "F8"},
-                        Case{w->obCUVAJ, "Sačuvaj u folder (F9)", "F9"},
-                        Case{w->obPRIK_ORIG_PDF, "Prikaži originalni PDF fajl", ""},
-                        Case{w->obPRIK_GENE_PDF, "Prikaži generički PDF fajl", ""},
-                        Case{w->obPRIK_XML, "Prikaži XML fajl", ""},
-                        Case{w->obPRIK_ATTACH, "Prikaži priloge", ""}}) {
+  for (const Case& c : {Case{w->obPREUZMI_NOVE, "Preuzmi samo nove sa sajta (F2)", "F2", ":/res/2levo.png"},
+                        Case{w->obPREUZMI_SVE, "Preuzmi SVE sa sajta", "", ":/res/2levo.png"},
+                        Case{w->obPREUZMI_PERIOD, "Preuzmi menjane u periodu", "", ":/res/2levo.png"},
+                        Case{w->obOSVEZI, "Osveži", "", ":/res/reload.png"},
+                        Case{w->obAZU_SEL, "Ažuriraj status (F3)", "F3", ":/res/reload.png"},
+                        Case{w->obBRISI, "Briši (F4)", "F4", ":/res/brisi.png"},
+                        Case{w->obSALJI_MEJLOM, "Pripremi za slanje mejlom (F8)", "F8", ":/res/mail.png"},
+                        Case{w->obCUVAJ, "Sačuvaj u folder (F9)", "F9", ":/res/snimi.png"},
+                        Case{w->obPRIK_ORIG_PDF, "Prikaži originalni PDF fajl", "", ":/res/stampa.png"},
+                        Case{w->obPRIK_GENE_PDF, "Prikaži generički PDF fajl", "", ":/res/stampa.png"},
+                        Case{w->obPRIK_XML, "Prikaži XML fajl", "", ":/res/2desno.png"},
+                        Case{w->obPRIK_ATTACH, "Prikaži priloge", "", ":/res/attach.png"}}) {
     ASSERT_NE(c.b, nullptr) << c.text;
     EXPECT_EQ(c.b->text(), u8s(c.text));
     EXPECT_EQ(c.b->shortcut().toString(), c.key) << c.text;
-    EXPECT_FALSE(c.b->icon().isNull()) << c.text;
+    EXPECT_TRUE(shows(c.b->icon(), c.icon)) << c.text;
   }
   QStringList captions;
   for (int c = 0; c < w->oTABELA->columnCount(); ++c) captions << w->oTABELA->horizontalHeaderItem(c)->text();
@@ -112,6 +165,39 @@ TEST_F(Window, FillShowsColoursTagsAndFollowsTheCombo) {
   EXPECT_EQ(cell(w, 0, "KOMITENT"), u8s("Đorđević d.o.o."));
   EXPECT_EQ(w->obOTKAZI_PRIHVATI->text(), "Prihvati dokument");
   EXPECT_TRUE(calls().isEmpty()) << "a refill talks to no server";
+}
+
+// A refill over a filled table: every cell belongs to its new row, and what
+// was selected is gone, as that row may now show another invoice.
+TEST_F(Window, ARefillReplacesEveryCellAndForgetsTheSelection) {
+  store("I", 11, sentUbl(), "Prvi");
+  store("I", 12, sentUbl(), "Drugi");
+  MyKORVANMAN* w = open();
+  w->aMENJANO = {{12, EFM_DODAT}};
+  w->POPUNI_TABELU();
+  ASSERT_EQ(colour(w, 12), QColor("yellow").name());
+  for (const int added : {13, 14, 0}) {
+    SCOPED_TRACE(added);
+    if (added) store("I", added, sentUbl(), QString("Novi %1").arg(added));
+    else ASSERT_TRUE(EFMDB_BRISI({}, EfmdbSlog{w->aTABELA[0].value(LR_RECNO).toUInt(), "I", 14}));
+    select(w, 11);
+    w->aMENJANO.clear();
+    w->obOSVEZI->click();
+    ASSERT_EQ(w->oTABELA->rowCount(), w->aTABELA.size());
+    for (int r = 0; r < w->oTABELA->rowCount(); ++r)
+      for (int c = 0; c < w->oTABELA->columnCount(); ++c) {
+        const QTableWidgetItem* it = w->oTABELA->item(r, c);
+        ASSERT_NE(it, nullptr) << r << "," << c;
+        EXPECT_EQ(it->whatsThis(), w->aTABELA[r].value(LR_RECNO).toString()) << r << "," << c;
+        EXPECT_EQ(it->background().style(), Qt::NoBrush) << r << "," << c;
+      }
+    EXPECT_EQ(cell(w, 0, "KOMITENT"), added ? QString("Novi %1").arg(added) : QString("Novi 13"));
+    boxes.shown.clear();
+    boxes.answers = {1};
+    w->BRISI();
+    EXPECT_EQ(boxes.texts(), QStringList{u8s("Nema ništa selektovano!")});
+    EXPECT_TRUE(EFMDB_POSTOJI_INVOICE({}, "I", 11));
+  }
 }
 
 TEST_F(Window, AStoppedFillKeepsOnlyTheRowsFilled) {
@@ -183,10 +269,15 @@ TEST_F(Window, CancelAndStornoSendTheirReasonThenRefresh) {
     select(w, 11);
     const int before = int(peer.requests().size());
     boxes.answers = {1};  // Yes
-    QString title;
-    answerText(u8s("Pogrešan iznos \"A\""), nullptr, &title);
+    Seen seen;
+    answerText(u8s("Pogrešan iznos \"A\""), nullptr, nullptr, &seen);
     reverse ? w->obSTORNIRAJ_ODBIJ->click() : w->obOTKAZI_PRIHVATI->click();
-    EXPECT_EQ(title, reverse ? "Storniranje dokumenta" : "Otkazivanje dokumenta");
+    EXPECT_EQ(seen.title, reverse ? "Storniranje dokumenta" : "Otkazivanje dokumenta");
+    EXPECT_EQ(seen.labels, QStringList{reverse ? "Razlog storniranja" : "Razlog otkazivanja"});
+    EXPECT_TRUE(shows(seen.icon, reverse ? ":/res/brisi.png" : ":/res/reject.png"));
+    EXPECT_EQ(boxes.texts().value(0), reverse ? "Da li sigurno stornirate selektovani dokument?"
+                                              : "Da li sigurno otkazujete selektovani dokument?");
+    boxes.shown.clear();
     const QList<PeerRequest> r = peer.requests().mid(before);
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].path, reverse ? "/api/publicApi/sales-invoice/storno" : "/api/publicApi/sales-invoice/cancel");
@@ -214,9 +305,14 @@ TEST_F(Window, AFailedRejectKeepsItsReasonAndOffersItAgain) {
   select(w, 21);
   boxes.answers = {1};
   QString offered = "<not asked>";
-  answerText(u8s("Nije naručeno"), &offered);
+  Seen seen;
+  answerText(u8s("Nije naručeno"), &offered, nullptr, &seen);
   w->obSTORNIRAJ_ODBIJ->click();
   EXPECT_EQ(offered, "");
+  EXPECT_EQ(seen.title, "Odbijanje dokumenta");
+  EXPECT_EQ(seen.labels, QStringList{"Razlog odbijanja"});
+  EXPECT_TRUE(shows(seen.icon, ":/res/brisi.png"));
+  EXPECT_EQ(boxes.texts().value(0), "Da li sigurno odbijate selektovani dokument?");
   EXPECT_EQ(boxes.texts().value(1), u8s("Nije uspelo, odgovor servera:\n{\"Success\":false}"));
   QList<PeerRequest> r = peer.requests();
   ASSERT_EQ(r.size(), 3);
