@@ -150,7 +150,9 @@ TEST_F(UpdRun, OnlyAPositiveCheckKeepsTheDownload) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(peer.root() + "/korvan/korvan.sfv");
-    if (!c.sfv.isEmpty()) ASSERT_TRUE(peer.put("korvan/korvan.sfv", c.sfv));
+    if (!c.sfv.isEmpty()) {
+      ASSERT_TRUE(peer.put("korvan/korvan.sfv", c.sfv));
+    }
     boxes.shown.clear();
     EXPECT_EQ(run(), versionLines("Dostupna je nova verzija!") + downloadLines() + QStringList{u(c.verdict)});
     EXPECT_FALSE(leftInUpdateFolder().contains("korvan"));

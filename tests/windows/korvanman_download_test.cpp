@@ -209,7 +209,9 @@ TEST_F(Download, PeriodRuns) {
     std::optional<StopAt> stop;
     if (c.stopAtBox) stop.emplace(c.stopAtBox);
     std::unique_ptr<dbf::Table> holder;
-    if (c.holdStore) ASSERT_TRUE(holder = dbf::Table::open(GETAPPPATH() + "BAZE/INVOICE.dbf", true));
+    if (c.holdStore) {
+      ASSERT_TRUE(holder = dbf::Table::open(GETAPPPATH() + "BAZE/INVOICE.dbf", true));
+    }
     w->obPREUZMI_PERIOD->click();
     holder.reset();
     stop.reset();
@@ -259,7 +261,7 @@ TEST_F(Download, F2AsTheUserPressesItAndACancelledPeriod) {
   ASSERT_TRUE(waitForFocus(w->oTABELA));
   QTest::keyClick(w->oTABELA, Qt::Key_F2);
   waitForAnimatedClicks();
-  QTest::qWaitFor([w] { return w->oTABELA->rowCount() > 0; }, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([w] { return w->oTABELA->rowCount() > 0; }, 5000));
   EXPECT_EQ(fetched(peer), QList<qint64>{5});
   EXPECT_EQ(w->oTABELA->rowCount(), 1);
   const int before = int(peer.requests().size());

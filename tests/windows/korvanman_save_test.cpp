@@ -129,7 +129,9 @@ TEST_F(Save, EndingsAndTheRememberedDate) {
     EXPECT_EQ(boxes.texts(), c.shown.isEmpty() && !c.stop ? QStringList{saved()} : want);
     EXPECT_EQ(iniValue("POSL_CUVAJ_DAT2"), c.dateMoves ? "31.03.2023" : "01.01.2023");
     c.check(tree(saveTo));
-    if (c.stop) EXPECT_EQ(tree(saveTo).size(), 3u) << "the first incoming invoice only";
+    if (c.stop) {
+      EXPECT_EQ(tree(saveTo).size(), 3u) << "the first incoming invoice only";
+    }
     w->ZAVRSI(false);
   }
 }
