@@ -63,6 +63,8 @@ QStringList native(QStringList paths) {
 
 void setFileDialogRunner(FileDialogRunner runner) { customRunner() = std::move(runner); }
 
+FileDialogRunner fileDialogRunner() { return customRunner(); }
+
 QStringList runFileDialog(const FileDialogRequest& request) {
   const QString before = QDir::currentPath();
   const QStringList chosen = customRunner() ? customRunner()(request) : qtFileDialog(request);
@@ -112,18 +114,5 @@ QString WINDLG_PUTFILE(const FileFilters& filters, const QString& title, const Q
   const QStringList chosen = native(runFileDialog(r));
   return chosen.isEmpty() ? QString() : chosen.first();
 }
-
-ScriptedFileDialogs::ScriptedFileDialogs() : previous_(customRunner()) {
-  customRunner() = [this](const FileDialogRequest& r) -> QStringList {
-    requests << r;
-    if (onRequest) {
-      const QStringList a = onRequest(r);
-      if (!a.isEmpty()) return a;
-    }
-    return answers.isEmpty() ? QStringList() : answers.takeFirst();
-  };
-}
-
-ScriptedFileDialogs::~ScriptedFileDialogs() { customRunner() = previous_; }
 
 }  // namespace korvan

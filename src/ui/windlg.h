@@ -2,7 +2,7 @@
 // Open and save file dialogs with described filters ({"PDF fajlovi", "*.pdf"}).
 //
 // Every dialog goes through one runner: QFileDialog unless a test installed
-// another (ScriptedFileDialogs answers from a queue and keeps the requests).
+// another.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +42,8 @@ struct FileDialogRequest {
 using FileDialogRunner = std::function<QStringList(const FileDialogRequest&)>;
 // Installs a runner; an empty one puts QFileDialog back.
 void setFileDialogRunner(FileDialogRunner runner);
+// The runner installed; empty while QFileDialog runs the dialogs.
+FileDialogRunner fileDialogRunner();
 // Runs the request through the runner in force. The program's current folder
 // is the same after the dialog as before it.
 QStringList runFileDialog(const FileDialogRequest& request);
@@ -66,24 +68,5 @@ QVariant WINDLG_GETFILE(const FileFilters& filters = {}, const QString& title = 
 QString WINDLG_PUTFILE(const FileFilters& filters = {}, const QString& title = QString(),
                        const QString& folder = QString(), bool keepFolder = false,
                        const QString& defaultName = QString());
-
-// Answers file dialogs from a queue instead of showing them, and keeps every
-// request; installs itself for its lifetime. An empty answer is a cancel, and
-// so is every dialog after the answers run out.
-class ScriptedFileDialogs {
- public:
-  ScriptedFileDialogs();
-  ~ScriptedFileDialogs();
-  ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
-  ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
-
-  QList<QStringList> answers;
-  QList<FileDialogRequest> requests;
-  // Optional: run for each request before answering; a non-empty result is the answer.
-  std::function<QStringList(const FileDialogRequest&)> onRequest;
-
- private:
-  FileDialogRunner previous_;
-};
 
 }  // namespace korvan

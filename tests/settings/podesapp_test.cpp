@@ -15,6 +15,7 @@
 #include "common/presenter.h"
 #include "ui/kolona.h"
 #include "ui/modal.h"
+#include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
 #include "support/scriptedpresenter.h"
 

@@ -12,6 +12,7 @@
 
 #include "modal.h"
 #include "ui/izbfajla.h"
+#include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
 
 namespace korvan::test {

@@ -17,6 +17,7 @@
 #include "einvoice/fixture.h"
 #include "support/programfolder.h"
 #include "support/scriptedpresenter.h"
+#include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
 
 namespace korvan::test {

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 
 #include "settings/podesapp.h"
+#include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
 #include "windows/korvanman_fixture.h"
 

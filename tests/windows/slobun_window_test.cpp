@@ -164,7 +164,9 @@ TEST_F(SlobunTest, RowCountIsHeldWithinBounds) {
     writeFile(ini, sellerIni("T") + "[SLOBUN]\r\nMAX_RED=" + text + "\r\n");
     MySLOBUN* w = open(false);
     EXPECT_EQ(w->oTABELA->rowCount(), rows);
-    if (rows) EXPECT_EQ(w->oTABELA->item(rows - 1, 0)->whatsThis(), QString::number(rows));
+    if (rows) {
+      EXPECT_EQ(w->oTABELA->item(rows - 1, 0)->whatsThis(), QString::number(rows));
+    }
     w->ZAVRSI(false);
   }
 }

@@ -11,6 +11,7 @@
 #include "einvoice/ui/dlgatt.h"
 #include "einvoice/fixture.h"
 #include "platform/shell.h"
+#include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
 #include "support/scriptedpresenter.h"
 #include "support/recordingshell.h"
