@@ -64,7 +64,6 @@ class ArrayDialog : public QDialog {
 
   QVariantList& data_;
   const bool pick_;
-  const bool edit_;
   const QList<MyKOLONA> kolone_;
   const bool twoDim_;
   bool memo_ = false;
@@ -76,7 +75,7 @@ class ArrayDialog : public QDialog {
 ArrayDialog::ArrayDialog(QVariantList& data, const std::optional<QFont>& font, bool pick,
                          const QString& title, const QList<MyKOLONA>& kolone, bool keepWidths,
                          bool edit, bool search)
-    : data_(data), pick_(pick), edit_(edit), kolone_(kolone), twoDim_(IS_LIST(data.first())) {
+    : data_(data), pick_(pick), kolone_(kolone), twoDim_(IS_LIST(data.first())) {
   // The caption names the pick; a plain look at the values is "Debug array".
   setWindowTitle(pick ? title : QStringLiteral("Debug array"));
   if (font) setFont(*font);

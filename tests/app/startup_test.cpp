@@ -310,7 +310,9 @@ TEST(StartupProcess, HandOverEndsTheProgramWithExitCodeZero) {
     f.write(bytes);
     f.flush();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    if (time.isValid()) ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    if (time.isValid()) {
+      ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
   };
   ASSERT_TRUE(QDir().mkpath(dir.path() + "/UPDFTP"));
   make(dir.path() + "/korvan", "old", QDateTime::currentDateTime().addDays(-1));

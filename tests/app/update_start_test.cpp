@@ -31,7 +31,9 @@ void make(const QString& path, const QByteArray& bytes, bool executable, const Q
   f.flush();  // before the time is set: a later write would move it
   const QFileDevice::Permissions plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
   f.setPermissions(executable ? plain | QFileDevice::ExeOwner | QFileDevice::ExeGroup : plain);
-  if (time.isValid()) ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+  if (time.isValid()) {
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+  }
 }
 
 // The child: the whole program started as <folder>/korvan; boxes are answered

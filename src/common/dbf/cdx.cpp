@@ -19,7 +19,7 @@ constexpr int kDirKeyLen = 10;
 constexpr int kMaxDepth = 40;
 constexpr int kMaxWalk = 1 << 22;
 constexpr size_t kMaxTags = 4096;
-constexpr uint8_t kOptCompact = 0x20, kOptCompound = 0x40, kOptFor = 0x08;
+constexpr uint8_t kOptCompact = 0x20, kOptCompound = 0x40;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
