@@ -31,11 +31,7 @@ TEST(PlugKonfig, StartUpReadsTheLookAndTheMenuOpensTheDialog) {
   const QByteArray previousDomain = qgetenv("USERDOMAIN");
   qputenv("USERDOMAIN", "PLUGDOM");
   const QPalette palette = QApplication::palette();
-  {
-    QFile f(dir.filePath("_DEFAULT.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Config]\r\nPalette=6\r\nVEL_FONT=16\r\n");
-  }
+  ASSERT_TRUE(dir.write("_DEFAULT.ini", "[Config]\r\nPalette=6\r\nVEL_FONT=16\r\n"));
   ScriptedPresenter boxes;
   clearShellPlugs();
   plug_konfig();

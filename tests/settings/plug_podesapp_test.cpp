@@ -1,7 +1,6 @@
 // The application folders as the shell plugs them in: read at start-up, and
 // the dialog from the menu in its plain form with the menu's font.
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -25,11 +24,7 @@ namespace {
 TEST(PlugPodesapp, StartUpReadsTheFoldersAndTheMenuOpensThePlainDialog) {
   test::TempProgramFolder dir;
   ASSERT_TRUE(dir.isValid());
-  {
-    QFile f(dir.filePath("aplik.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Config]\r\nFOLDER_SALJI_MEJLOM=D:\\Mejl\r\nFOLDER_CUVANJE=/arhiva\r\n");
-  }
+  ASSERT_TRUE(dir.write("aplik.ini", "[Config]\r\nFOLDER_SALJI_MEJLOM=D:\\Mejl\r\nFOLDER_CUVANJE=/arhiva\r\n"));
   ScriptedPresenter boxes;
   clearShellPlugs();
   plug_podesapp();
