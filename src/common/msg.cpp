@@ -1,11 +1,26 @@
 #include "common/msg.h"
 
+#include <QStringList>
+
 #include "common/presenter.h"
 #include "common/registry.h"
 
 namespace korvan {
+namespace {
 
-void MSGSTOP(const QString& text) {
+QStringList& notes() {
+  static QStringList n;
+  return n;
+}
+
+}  // namespace
+
+MsgNote::MsgNote(const QString& line) { notes().append(line); }
+MsgNote::~MsgNote() { notes().removeLast(); }
+
+void MSGSTOP(const QString& message) {
+  QString text = message;
+  for (const QString& line : std::as_const(notes())) text += u'\n' + line;
   presenter().show({BoxKind::Warning, QStringLiteral("Upozorenje"), text});
   if (MGLOBAL(QStringLiteral("MSG2LOG")).toString() == u"T") PISI_LOG(text);
 }

@@ -18,6 +18,18 @@ int MSGYESNOCANCEL(const QString& text);  // 16384 Yes, 65536 No, 4194304 Cancel
 // written loses the line; nothing is shown.
 void PISI_LOG(const QString& text);
 
+// While it lives, every MSG and MSGSTOP text ends with a line break and line
+// (the message log gets it too): a run over many items names the item in
+// each failure it shows, wherever below the message comes from. Notes alive
+// together add their lines in the order they were made. Main thread only.
+class MsgNote {
+ public:
+  explicit MsgNote(const QString& line);
+  ~MsgNote();
+  MsgNote(const MsgNote&) = delete;
+  MsgNote& operator=(const MsgNote&) = delete;
+};
+
 QString ERR_LOCK();  // "Slog je zaključan !"
 QString ERR_ADD();   // "Ne može se dodati slog !"
 

@@ -168,8 +168,10 @@ class CurlFtp : public Ftp {
     const QString target = call.folder.isEmpty() ? name : call.folder + u'/' + name;
     FtpCall root = call;
     root.folder.clear();
-    // No transfer after it: the result is the DELE's alone.
-    return runCurl(root, {curlConfigLine(QStringLiteral("url"), address(root, QString())), QStringLiteral("nobody"),
+    // "head" (-I) leaves out the folder listing curl would make of the
+    // address: no data connection after the DELE, so the result is its reply
+    // alone, also from a server that refuses to list the login folder.
+    return runCurl(root, {curlConfigLine(QStringLiteral("url"), address(root, QString())), QStringLiteral("head"),
                           curlConfigLine(QStringLiteral("quote"), QStringLiteral("DELE ") + target)});
   }
 };

@@ -2,11 +2,51 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 namespace korvan::platform {
+namespace {
 
-InputBlocker::InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
-InputBlocker::~InputBlocker() { QCoreApplication::instance()->removeEventFilter(this); }
+class NoWaitDisplay : public WaitDisplay {
+ public:
+  void inputDropped() override {}
+  void inputTaken() override {}
+};
+
+NoWaitDisplay& noDisplay() {
+  static NoWaitDisplay d;
+  return d;
+}
+
+WaitDisplay* current = nullptr;
+int depth = 0;  // blockers of the main thread alive now
+
+bool onMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+WaitDisplay& waitDisplay() { return current ? *current : noDisplay(); }
+
+void setWaitDisplay(WaitDisplay* d) {
+  if (depth > 0) waitDisplay().inputTaken();
+  current = d;
+  if (depth > 0) waitDisplay().inputDropped();
+}
+
+InputBlocker::InputBlocker() {
+  QCoreApplication::instance()->installEventFilter(this);
+  if (!onMainThread()) return;
+  shown_ = true;
+  if (depth++ == 0) waitDisplay().inputDropped();
+}
+
+InputBlocker::~InputBlocker() {
+  if (shown_ && --depth == 0) waitDisplay().inputTaken();
+  QCoreApplication::instance()->removeEventFilter(this);
+}
 
 bool InputBlocker::eventFilter(QObject*, QEvent* e) {
   switch (e->type()) {

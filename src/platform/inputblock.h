@@ -4,6 +4,12 @@
 // touch, context menus and window closes are eaten for the blocker's
 // lifetime, so windows repaint and timers fire, yet no second action starts
 // and no window goes away under the waiting caller.
+//
+// What the user sees meanwhile is the wait display's: a blocker made on the
+// main thread tells the display in force when input starts being dropped
+// (the first of nested blockers) and when it is taken again (the last one
+// ends). The real display (ui/waitbuttons.h) shows the windows' buttons
+// disabled for that time; without one installed nothing changes on screen.
 #include <QObject>
 
 namespace korvan::platform {
@@ -15,6 +21,26 @@ class InputBlocker : public QObject {
   InputBlocker(const InputBlocker&) = delete;
   InputBlocker& operator=(const InputBlocker&) = delete;
   bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  bool shown_ = false;  // this blocker counted in the display's wait
 };
+
+// Shows that input is dropped. Called on the main thread only, in pairs:
+// inputDropped() when dropping starts, inputTaken() when it ends, which puts
+// back exactly what inputDropped() changed.
+class WaitDisplay {
+ public:
+  virtual ~WaitDisplay() = default;
+  virtual void inputDropped() = 0;
+  virtual void inputTaken() = 0;
+};
+
+// The display in force (one that shows nothing unless another was installed).
+WaitDisplay& waitDisplay();
+// Installs d (not owned); nullptr puts back the one that shows nothing. During
+// a wait the display going out is told that input is taken and the one coming
+// in that it is dropped, so each sees whole pairs.
+void setWaitDisplay(WaitDisplay* d);
 
 }  // namespace korvan::platform

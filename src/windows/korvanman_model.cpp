@@ -147,6 +147,18 @@ Changes readChanges(const QByteArray& answer, const QString& dir, const QString&
   return out;
 }
 
+QString idNote(qint64 id) { return QStringLiteral("Id e-fakture: ") + QString::number(id); }
+
+QString nijeAzurirano(const QList<qint64>& ids) {
+  QStringList shown;
+  for (qsizetype i = 0; i < ids.size() && i < kShownIds; ++i) shown << QString::number(ids[i]);
+  QString more;
+  if (ids.size() > kShownIds) more = QString::fromUtf8(" i još %1").arg(ids.size() - kShownIds);
+  return QString::fromUtf8("Nije ažurirano e-faktura: %1 (Id: %2%3).")
+      .arg(ids.size())
+      .arg(shown.join(QStringLiteral(", ")), more);
+}
+
 QString folder(const QString& setting) {
   QString f = setting;
   f.replace(u'\\', u'/');

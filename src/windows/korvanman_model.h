@@ -71,6 +71,15 @@ struct Changes {
 Changes readChanges(const QByteArray& answer, const QString& direction, const QString& pib, const QString& key,
                     QList<Promena>& list);
 
+// The line that names one invoice in each failure shown while a download
+// refreshes it: "Id e-fakture: " and the id.
+QString idNote(qint64 id);
+// The end message's line on the invoices a period run could not refresh:
+// their number and their ids in order, the first kShownIds of them, then how
+// many more there were.
+inline constexpr int kShownIds = 30;
+QString nijeAzurirano(const QList<qint64>& ids);
+
 // A folder setting as a folder path: "\" read as "/", ending in "/"; empty
 // stays empty.
 QString folder(const QString& setting);

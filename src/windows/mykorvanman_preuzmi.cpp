@@ -72,6 +72,7 @@ void MyKORVANMAN::PREUZMI_SVE(bool onlyNew) {
       const qint64 id = ids[i];
       if (EFMDB_JESTE_FALS(oSERVER_EFM, cUI, id)) continue;
       if (onlyNew && EFMDB_POSTOJI_INVOICE(oSERVER_EFM, cUI, id, company.pib)) continue;
+      const MsgNote note(kman::idNote(id));
       AZU_JEDAN_INVOICE(id, company.key, testMode, company.pib);
     }
     box.End();
@@ -123,7 +124,7 @@ void MyKORVANMAN::PREUZMI_PERIOD() {
   }
   if (!skipped.isEmpty()) MSG(skippedIds(skipped));
 
-  int notRefreshed = 0;
+  QList<qint64> notRefreshed;
   if (!list.isEmpty() && !stopped) {
     if (!EFMDB_OTVORI_BAZE()) {
       failures << QString::fromUtf8("Lokalna baza nije otvorena, promene nisu upisane.");
@@ -136,14 +137,16 @@ void MyKORVANMAN::PREUZMI_PERIOD() {
           stopped = true;
           break;
         }
-        if (AZU_JEDAN_INVOICE(list[i].id, list[i].key, testMode, list[i].pib) == Osvezen::Greska) ++notRefreshed;
+        const MsgNote note(kman::idNote(list[i].id));
+        if (AZU_JEDAN_INVOICE(list[i].id, list[i].key, testMode, list[i].pib) == Osvezen::Greska)
+          notRefreshed << list[i].id;
       }
       box.End();
       EFMDB_ZATVORI_BAZE();
       POPUNI_TABELU();
     }
   }
-  if (notRefreshed > 0) failures << QString::fromUtf8("Nije ažurirano e-faktura: %1.").arg(notRefreshed);
+  if (!notRefreshed.isEmpty()) failures << kman::nijeAzurirano(notRefreshed);
   if (stopped) failures << QStringLiteral("Preuzimanje je prekinuto.");
   if (failures.isEmpty()) {
     PUTINI(QStringLiteral("POSL_DAT2"), section, DTOC(end));

@@ -69,6 +69,28 @@ TEST_F(MessageLog, AnUnwritableLogLosesTheLineQuietly) {
   EXPECT_EQ(boxes.shown.size(), 1);
 }
 
+// Notes end the warnings shown while they live (and their log lines), in the
+// order they were made; questions and notices are left as they are.
+TEST_F(MessageLog, NotesEndTheWarningsShownWhileTheyLive) {
+  MGLOBAL("MSG2LOG", "T");
+  boxes.answers = {1};
+  {
+    const MsgNote id("Id e-fakture: 61");
+    MSG("prvi");
+    {
+      const MsgNote day("01.03.2024");
+      MSGSTOP("drugi");
+    }
+    MSGINFO("obavestenje");
+    MSGYESNO("pitanje");
+    MSG("treci");
+  }
+  MSG("posle");
+  EXPECT_EQ(boxes.texts(), QStringList({"prvi\nId e-fakture: 61", "drugi\nId e-fakture: 61\n01.03.2024",
+                                        "obavestenje", "pitanje", "treci\nId e-fakture: 61", "posle"}));
+  EXPECT_TRUE(log().contains("prvi\nId e-fakture: 61\r\n")) << log().toStdString();
+}
+
 TEST(Boxes, TitlesKindsAndAnswers) {
   ScriptedPresenter boxes;
   boxes.answers = {1, 0, 2};

@@ -102,6 +102,35 @@ TEST_F(FtpTest, ListsByMaskIgnoringCaseAndDeletes) {
   EXPECT_TRUE(noFolder.connected);
 }
 
+// A server that refuses to list the login folder: the delete is the DELE's
+// reply alone, with no data connection and no listing after it.
+TEST_F(FtpTest, ADeleteSendsNothingAfterTheDele) {
+  ASSERT_TRUE(peer.put("qumir/101/a.txt", "a"));
+  peer.refuse({"LIST", "NLST", "MLSD"});
+  struct Case {
+    const char* name;
+    bool deleted;
+    const char* reply;
+  };
+  for (const Case& c : {Case{"there", true, "250"}, Case{"already gone", false, "550"}}) {
+    SCOPED_TRACE(c.name);
+    const int before = int(peer.commands().size());
+    const FtpResult r = ftp().remove(call("qumir/101"), "a.txt");
+    EXPECT_EQ(r.ok, c.deleted) << r.error.toStdString();
+    EXPECT_TRUE(r.connected);
+    EXPECT_TRUE(r.lastReply.startsWith(c.reply)) << r.lastReply.toStdString();
+    EXPECT_EQ(r.error.isEmpty(), c.deleted) << r.error.toStdString();
+    EXPECT_FALSE(QFile::exists(peer.root() + "/qumir/101/a.txt"));
+    const QStringList sent = peer.commands().mid(before);
+    const qsizetype dele = sent.indexOf("DELE");
+    ASSERT_GE(dele, 0) << sent.join(' ').toStdString();
+    EXPECT_TRUE(sent.mid(dele + 1).isEmpty() || sent.mid(dele + 1) == QStringList{"QUIT"})
+        << sent.join(' ').toStdString();
+    for (const char* data : {"PASV", "EPSV", "LIST", "NLST", "MLSD", "RETR"})
+      EXPECT_FALSE(sent.contains(data)) << data << ": " << sent.join(' ').toStdString();
+  }
+}
+
 TEST_F(FtpTest, FailuresToConnect) {
   FtpCall wrong = call();
   wrong.account.password = "pogresna9";

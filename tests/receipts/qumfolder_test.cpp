@@ -116,6 +116,17 @@ TEST_F(QumFolderTest, ACutDownloadShowsTheReplyAndLeavesNoEarlierFile) {
   EXPECT_FALSE(QFile::exists(downloaded()));
 }
 
+// A server that deletes the file but refuses to list the login folder: the
+// delete is reported done, as the DELE's reply says.
+TEST_F(QumFolderTest, ADeleteIsDoneWhenTheServerRefusesToList) {
+  ASSERT_TRUE(peer.put("qumir/" + kPib + "/a.web", "a"));
+  peer.refuse({"LIST", "NLST", "MLSD"});
+  EXPECT_TRUE(QUM2KOR_BRISI_FTP_FAJL("a.web", "qumir", kPib));
+  EXPECT_FALSE(QFile::exists(peer.root() + "/qumir/" + kPib + "/a.web"));
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  EXPECT_FALSE(peer.commands().contains("LIST")) << peer.commands().join(' ').toStdString();
+}
+
 TEST_F(QumFolderTest, DeletesOnceAndTheEntriesStillNameTheirOwnFiles) {
   ASSERT_TRUE(peer.put("qumir/" + kPib + "/a.web", "a"));
   ASSERT_TRUE(peer.put("qumir/" + kPib + "/b.web", "bb"));

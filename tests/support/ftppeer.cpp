@@ -53,11 +53,21 @@ void FtpPeer::mute(const QStringList& commands) const {
   platform::saveFileAtomically(dir_.path() + QStringLiteral("/mute.txt"), (commands.join(u'\n') + u'\n').toUtf8());
 }
 
-QStringList FtpPeer::sent() const {
-  QFile f(dir_.path() + QStringLiteral("/sent.txt"));
+void FtpPeer::refuse(const QStringList& commands) const {
+  platform::saveFileAtomically(dir_.path() + QStringLiteral("/refuse.txt"), (commands.join(u'\n') + u'\n').toUtf8());
+}
+
+namespace {
+QStringList lines(const QString& path) {
+  QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
+}  // namespace
+
+QStringList FtpPeer::sent() const { return lines(dir_.path() + QStringLiteral("/sent.txt")); }
+
+QStringList FtpPeer::commands() const { return lines(dir_.path() + QStringLiteral("/commands.txt")); }
 
 int FtpPeer::closedPort() {
   // A port the system just gave out and took back: nothing listens there.

@@ -3,8 +3,9 @@
 // /usr/bin/python3, in its own process), on a free port. One account (user()
 // and password()) logs into root(); the files a test puts there are served.
 // Faults on demand: names whose transfer is cut half way (cut()), commands
-// left unanswered (mute()), and a server that accepts connections and never
-// greets (Mode::Silent).
+// left unanswered (mute()) or refused with 550 (refuse()), and a server that
+// accepts connections and never greets (Mode::Silent). commands() logs what
+// the server received.
 // closedPort() gives a port on which nothing listens.
 #include <QProcess>
 #include <QString>
@@ -39,6 +40,10 @@ class FtpPeer {
   void cut(const QStringList& names) const;
   // The server answers nothing to these commands ("CWD", "DELE", ...).
   void mute(const QStringList& commands) const;
+  // The server refuses these commands ("550 Not allowed here.") without running them.
+  void refuse(const QStringList& commands) const;
+  // Every command the server received so far ("USER", "DELE", ...), in order.
+  QStringList commands() const;
   // The paths (below root) of every file the server finished sending, in order.
   QStringList sent() const;
 

@@ -38,9 +38,9 @@ def cut_names():
     except OSError:
         return set()
 
-def mute_commands():
+def command_set(name):
     try:
-        with open(os.path.join(folder, "mute.txt"), encoding="utf-8") as f:
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
             return set(l.strip().upper() for l in f if l.strip())
     except OSError:
         return set()
@@ -48,7 +48,12 @@ def mute_commands():
 class Handler(FTPHandler):
     auth_failed_timeout = 0.1
     def process_command(self, cmd, *args, **kwargs):
-        if cmd in mute_commands():
+        with open(os.path.join(folder, "commands.txt"), "a", encoding="utf-8") as f:
+            f.write(cmd + "\n")
+        if cmd in command_set("mute.txt"):
+            return
+        if cmd in command_set("refuse.txt"):
+            self.respond("550 Not allowed here.")
             return
         return FTPHandler.process_command(self, cmd, *args, **kwargs)
     def ftp_RETR(self, file):

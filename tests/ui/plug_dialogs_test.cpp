@@ -1,18 +1,22 @@
 // What the window framework plugs into the shell.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/presenter.h"
 #include "common/shellhooks.h"
 #include "modal.h"
+#include "platform/inputblock.h"
+#include "platform/process.h"
 #include "ui/libqt.h"
 
 namespace korvan {
 void plug_dialogs();
 namespace {
 
-TEST(PlugDialogs, InstallsThePaletteHookAndTheRealChoiceDialog) {
+TEST(PlugDialogs, InstallsThePaletteHookTheRealChoiceDialogAndTheWaitDisplay) {
   clearShellPlugs();
   plug_dialogs();
   ASSERT_TRUE(shellHooks().podesiPaletuDisabled);
@@ -33,6 +37,16 @@ TEST(PlugDialogs, InstallsThePaletteHookAndTheRealChoiceDialog) {
   });
   EXPECT_EQ(QALERT(QStringLiteral("?"), {{QString::fromUtf8("Obriši"), 1}}), 0);
   EXPECT_EQ(shown, QStringList{QString::fromUtf8("Obriši")});
+
+  // The wait display: a button on screen looks disabled while a wait drops input.
+  QPushButton stop(QStringLiteral("Prekid"));
+  stop.show();
+  bool enabledDuring = true;
+  QTimer::singleShot(100, &stop, [&] { enabledDuring = stop.isEnabled(); });
+  EXPECT_EQ(platform::runProcess({.program = "/bin/sh", .arguments = {"-c", "sleep 0.5"}, .timeoutMs = 30000}).exitCode, 0);
+  EXPECT_FALSE(enabledDuring);
+  EXPECT_TRUE(stop.isEnabled());
+  platform::setWaitDisplay(nullptr);
   clearShellPlugs();
 }
 

@@ -174,7 +174,7 @@ TEST_F(Download, PeriodRuns) {
        std::pair{QDate(2024, 3, 1), QDate(2024, 3, 3)}, {{1, ids({41})}}, {"2024-03-01"}, {}, "28.02.2024",
        {"Preuzimanje je prekinuto."}, false, "02.03.2024"},
       {"a refresh that fails keeps the date", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
-       {{1, ids({61, 42})}}, {"2024-03-01"}, {61, 42}, "28.02.2024", {u8s("Nije ažurirano e-faktura: 1.")}},
+       {{1, ids({61, 42})}}, {"2024-03-01"}, {61, 42}, "28.02.2024", {u8s("Nije ažurirano e-faktura: 1 (Id: 61).")}},
       {"a store that does not open keeps the date", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
        {{1, ids({42})}}, {"2024-03-01"}, {}, "28.02.2024", {"Lokalna baza nije otvorena"}, false, nullptr, true},
       {"ids that are no whole numbers are skipped", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 1)},
@@ -293,6 +293,65 @@ TEST_F(Download, TheChangesCallRunsUnderTheWaitCursor) {
   MyKORVANMAN* w = open();
   answerDates(QDate(2024, 3, 9), QDate(2024, 3, 9));
   runsUnderTheWaitCursor(peer, boxes, [w] { w->PREUZMI_PERIOD(); });
+}
+
+// Documents the system answers malformed (cut short) or wrongly wrapped (no
+// envelope): each failure names its invoice after its own text, the period's
+// end message names the ids that failed, and the rest is stored.
+TEST_F(Download, DocumentsThatCannotBeReadAreNamedInEachMessageAndAtTheEnd) {
+  const QByteArray cut = salesEnvelope(72).left(120);
+  const QByteArray unwrapped = "<?xml version=\"1.0\"?><Invoice><cbc:ID>R-73</cbc:ID></Invoice>";
+  for (qint64 id : {71, 74}) peer.document("sales", id, salesEnvelope(id));
+  peer.document("sales", 72, cut);
+  peer.document("sales", 73, unwrapped);
+  peer.changes("sales", QDate(2024, 3, 1), {PeerAnswer::json(R"([{"SalesInvoiceId":71},{"SalesInvoiceId":72},)"
+                                                             R"({"SalesInvoiceId":73},{"SalesInvoiceId":74}])")});
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(R"({"SalesInvoiceIds":[71,72,73,74]})")});
+  ASSERT_TRUE(WRITEPRIVATEPROFILESTRING("KorvanMan", "POSL_DAT2", "01.03.2024", ini));
+  MyKORVANMAN* w = open();
+
+  // The failures of one run, each as (the Part's text, the invoice it names).
+  struct Failure {
+    const char* start;
+    qint64 id;
+  };
+  const QList<Failure> perInvoice = {{"Greška pri parsiranju XML fajla: ", 72},
+                                     {"Ne postoji 'env:SalesInvoiceId' tag!", 73},
+                                     {"Nije ispravno formatiran fajl!", 73}};
+  auto check = [w, &perInvoice](const QStringList& shown) {
+    ASSERT_GE(shown.size(), perInvoice.size()) << shown.join("|").toStdString();
+    for (int i = 0; i < perInvoice.size(); ++i) {
+      SCOPED_TRACE(perInvoice[i].start);
+      EXPECT_TRUE(shown[i].startsWith(u8s(perInvoice[i].start))) << shown[i].toStdString();
+      EXPECT_TRUE(shown[i].endsWith("\nId e-fakture: " + QString::number(perInvoice[i].id))) << shown[i].toStdString();
+    }
+    EXPECT_TRUE(rowOf(w, 71) >= 0 && rowOf(w, 74) >= 0) << "the readable ones are stored";
+  };
+
+  {
+    SCOPED_TRACE("period");
+    answerDates(QDate(2024, 3, 1), QDate(2024, 3, 1));
+    w->PREUZMI_PERIOD();
+    const QStringList shown = boxes.texts();
+    check(shown);
+    ASSERT_EQ(shown.size(), perInvoice.size() + 1) << shown.join("|").toStdString();
+    EXPECT_TRUE(shown.last().startsWith("Preuzimanje menjanih nije potpuno")) << shown.last().toStdString();
+    EXPECT_TRUE(shown.last().contains(u8s("Nije ažurirano e-faktura: 2 (Id: 72, 73)."))) << shown.last().toStdString();
+    EXPECT_FALSE(shown.last().contains("Id e-fakture")) << "the end message is no invoice's";
+    EXPECT_EQ(iniValue("POSL_DAT2"), "01.03.2024");
+  }
+  {
+    SCOPED_TRACE("all ids");
+    boxes.shown.clear();
+    boxes.answers = {1};
+    w->PREUZMI_SVE(false);
+    QStringList shown = boxes.texts();
+    ASSERT_FALSE(shown.isEmpty());
+    shown.removeFirst();  // the question of "all"
+    check(shown);
+    EXPECT_EQ(shown.size(), perInvoice.size()) << shown.join("|").toStdString();
+  }
+  w->ZAVRSI(false);
 }
 
 TEST_F(Download, WithoutAKeyNothingIsAsked) {

@@ -100,6 +100,26 @@ TEST(KorvanmanModel, ADayCountsAsReadOnlyForAList) {
   }
 }
 
+TEST(KorvanmanModel, TheEndLineOfAPeriodNamesTheIdsThatFailed) {
+  QList<qint64> many;
+  for (int i = 1; i <= kShownIds + 2; ++i) many << 1000 + i;
+  QStringList first;
+  for (int i = 0; i < kShownIds; ++i) first << QString::number(many[i]);
+  struct Case {
+    QList<qint64> ids;
+    QString line;
+  };
+  for (const Case& c : {Case{{61}, u8("Nije ažurirano e-faktura: 1 (Id: 61).")},
+                        Case{{72, 9, 73}, u8("Nije ažurirano e-faktura: 3 (Id: 72, 9, 73).")},
+                        Case{many, u8("Nije ažurirano e-faktura: %1 (Id: %2 i još 2).")
+                                       .arg(many.size())
+                                       .arg(first.join(", "))}}) {
+    SCOPED_TRACE(c.line.toStdString());
+    EXPECT_EQ(nijeAzurirano(c.ids), c.line);
+  }
+  EXPECT_EQ(idNote(9001), "Id e-fakture: 9001");
+}
+
 TEST(KorvanmanModel, FoldersAndFileNames) {
   G_ISUTF8(true);
   EXPECT_EQ(folder(""), "");

@@ -1,0 +1,96 @@
+#include "ui/waitbuttons.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include "platform/inputblock.h"
+
+namespace korvan {
+namespace {
+
+bool takesClicks(const QWidget* w) { return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QMenuBar*>(w); }
+
+class DisabledButtons : public QObject, public platform::WaitDisplay {
+ public:
+  void inputDropped() override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QCoreApplication::instance()->installEventFilter(this);
+    active_ = true;
+    QList<QWidget*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible()) continue;
+      focus_.append({window, window->focusWidget(), nullptr});
+      if (takesClicks(window)) found << window;
+      for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && takesClicks(w)) found << w;
+    }
+    switching_ = true;
+    for (QWidget* w : found) {
+      if (!w->isEnabled()) continue;
+      w->setEnabled(false);
+      disabled_ << w;
+      ours_.insert(w);
+    }
+    switching_ = false;
+    for (Focus& f : focus_)
+      if (f.window) f.after = f.window->focusWidget();
+  }
+
+  void inputTaken() override {
+    if (!active_) return;
+    switching_ = true;
+    for (const QPointer<QWidget>& w : std::as_const(disabled_))
+      if (w && ours_.contains(w.data())) w->setEnabled(true);
+    for (const Focus& f : std::as_const(focus_))
+      if (f.window && f.before && f.before != f.after && f.window->focusWidget() == f.after.data())
+        f.before->setFocus(Qt::OtherFocusReason);
+    switching_ = false;
+    disabled_.clear();
+    ours_.clear();
+    focus_.clear();
+    active_ = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::FocusAboutToChange:
+        return switching_;
+      case QEvent::EnabledChange:
+        // Enabled by the program during the wait: its choice stands.
+        if (!switching_) ours_.remove(watched);
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  struct Focus {
+    QPointer<QWidget> window;
+    QPointer<QWidget> before;  // the window's focus when the wait began
+    QPointer<QWidget> after;   // and once the buttons were disabled
+  };
+  QList<QPointer<QWidget>> disabled_;
+  QSet<QObject*> ours_;  // of disabled_, those whose state is still ours to put back
+  QList<Focus> focus_;
+  bool active_ = false;
+  bool switching_ = false;
+};
+
+}  // namespace
+
+void installWaitDisplay() {
+  static DisabledButtons display;
+  platform::setWaitDisplay(&display);
+}
+
+}  // namespace korvan

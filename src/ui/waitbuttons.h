@@ -1,0 +1,17 @@
+#pragma once
+// The windows' wait display (platform/inputblock.h): while input is dropped,
+// every enabled button (push, tool, check and radio buttons, the toolbars'
+// and the dialogs' among them) and every menu bar of the visible windows is
+// shown disabled, since none of them takes a click until the wait ends. When
+// input is taken again, exactly those are enabled again (one the program
+// disabled before the wait stays disabled; one the program enabled during it
+// stays enabled) and each window's focus goes back to the widget that had it,
+// unless the program moved it meanwhile. The focus moves of the switch itself
+// are not announced to the widgets, so no editor finishes its editing because
+// a wait began.
+namespace korvan {
+
+// Makes the display the one in force (at start-up, and in tests that check it).
+void installWaitDisplay();
+
+}  // namespace korvan
