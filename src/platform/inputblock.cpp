@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <QVariant>
 
 namespace korvan::platform {
 namespace {
@@ -48,11 +49,13 @@ InputBlocker::~InputBlocker() {
   QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool InputBlocker::eventFilter(QObject*, QEvent* e) {
+bool InputBlocker::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+      if (watched->property(kClickableDuringWait).toBool()) return false;
+      [[fallthrough]];
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:

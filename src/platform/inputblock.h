@@ -14,6 +14,12 @@
 
 namespace korvan::platform {
 
+// A widget whose property of this name is true still takes mouse clicks
+// while input is dropped, and the wait display leaves it enabled. Only for a
+// control whose click does nothing but note a wish read after the wait (the
+// progress box's "Prekid").
+inline constexpr char kClickableDuringWait[] = "korvanClickableDuringWait";
+
 class InputBlocker : public QObject {
  public:
   InputBlocker();

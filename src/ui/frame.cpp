@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/inputblock.h"
+
 namespace korvan {
 
 MyFRAME::MyFRAME(const QString& text, bool prekid) {
@@ -29,6 +31,8 @@ void MyFRAME::build(const QString& text, bool prekid) {
   if (prekid) {
     obCANCEL = new QPushButton(QStringLiteral("Prekid"), oDlg);
     QObject::connect(obCANCEL, &QPushButton::clicked, oDlg, [this] { lPREKID = true; });
+    // A stop asked during a call's wait is kept and acted on after it.
+    obCANCEL->setProperty(platform::kClickableDuringWait, true);
     olayV->addWidget(obCANCEL);
   }
   oDlg->setWindowModality(Qt::ApplicationModal);

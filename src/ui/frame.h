@@ -25,8 +25,9 @@ class MyFRAME {
   MyFRAME(const MyFRAME&) = delete;
   MyFRAME& operator=(const MyFRAME&) = delete;
 
-  // Shows the text and lets pending events run: the only moment at which
-  // "Prekid" or Esc can take effect. Events run at the first Disp and then at
+  // Shows the text and lets pending events run: the moment at which "Prekid"
+  // or Esc takes effect (a click on "Prekid" during a call's wait is noted at
+  // once, as that wait runs events too). Events run at the first Disp and then at
   // most once per interval, so a loop of many short steps is not slowed by
   // repainting.
   void Disp(const QString& text);

@@ -14,7 +14,10 @@
 namespace korvan {
 namespace {
 
-bool takesClicks(const QWidget* w) { return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QMenuBar*>(w); }
+bool takesClicks(const QWidget* w) {
+  if (w->property(platform::kClickableDuringWait).toBool()) return false;
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QMenuBar*>(w);
+}
 
 class DisabledButtons : public QObject, public platform::WaitDisplay {
  public:

@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "ui/frame.h"
+#include "ui/waitbuttons.h"
 
 namespace korvan {
 namespace {
@@ -116,6 +119,41 @@ TEST(MyFrame, StopAfterEndIsNotSeen) {
   if (b) postClick(b);
   QCoreApplication::processEvents();
   EXPECT_FALSE(f.lPREKID);
+}
+
+}  // namespace
+}  // namespace korvan
+
+namespace korvan {
+namespace {
+
+// During a call's wait input is dropped and buttons show disabled, but
+// "Prekid" stays usable: a click on it is noted, one elsewhere is not.
+TEST(MyFrame, PrekidIsTakenDuringACallsWait) {
+  installWaitDisplay();
+  MyFRAME f(10, true);
+  QDialog other;
+  auto* otherButton = new QPushButton(QStringLiteral("Pošalji"), &other);
+  int otherClicks = 0;
+  QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+  other.show();
+  bool stopEnabled = false, otherEnabled = true;
+  QTimer::singleShot(150, [&] {
+    stopEnabled = f.obCANCEL->isEnabled();
+    otherEnabled = otherButton->isEnabled();
+    QTest::mouseClick(f.obCANCEL, Qt::LeftButton);
+    QTest::mouseClick(otherButton, Qt::LeftButton);
+  });
+  platform::ProcessRequest r;
+  r.program = QStringLiteral("/bin/sh");
+  r.arguments = {QStringLiteral("-c"), QStringLiteral("sleep 0.6")};
+  r.timeoutMs = 30000;
+  ASSERT_EQ(platform::runProcess(r).exitCode, 0);
+  EXPECT_TRUE(stopEnabled);
+  EXPECT_FALSE(otherEnabled);
+  EXPECT_TRUE(f.lPREKID);
+  EXPECT_EQ(otherClicks, 0);
+  EXPECT_TRUE(otherButton->isEnabled());
 }
 
 }  // namespace
