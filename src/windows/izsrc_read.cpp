@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "platform/workbook.h"
+#include "ui/dateedit.h"
 #include "windows/izsrc.h"
 #include "windows/izsrc_cells.h"
 #include "windows/izsrc_fields.h"
@@ -74,8 +75,10 @@ void MyIZSRC::readHeader(IzsrcSheet& sheet) {
     if (f.read == izsrc::Read::Period)
       period = IZSRC_PERIOD(UZMI_CEL(sheet, row, column, QStringLiteral("C"), true).toString());
     d = period ? *period : UZMI_CEL(sheet, row, column, QStringLiteral("D")).toDate();
-    // No date in the cell: the edit goes on showing what it showed.
+    // No date in the cell: the date is not read, and no invoice is made until
+    // the user sets it (an earlier workbook's date never stands in for it).
     if (d.isValid()) edit->setDate(d);
+    else if (auto* de = qobject_cast<DateEdit*>(edit)) de->setEmpty();
   }
 }
 

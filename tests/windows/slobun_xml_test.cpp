@@ -6,6 +6,7 @@
 #include "common/dbf/dbftest.h"
 #include "einvoice/xmlpaths.h"
 #include "support/recordingshell.h"
+#include "support/typeddates.h"
 
 #include "common/dbf/workarea.h"
 #include "slobun_fixture.h"
@@ -57,6 +58,27 @@ class SlobunXml : public SlobunTest {
     return l;
   }
 };
+
+TEST_F(SlobunXml, TypedDatesAreTheDocumentsDates) {
+  MySLOBUN* w = typed(true);
+  const QDate shown(2026, 12, 1);
+  for (const TypedDate& c : typedDates()) {
+    SCOPED_TRACE(c.keys);
+    boxes.shown.clear();
+    w->odteVALUTA->setDate(shown);
+    typeDate(w->odteVALUTA, QString::fromLatin1(c.keys));
+    if (!c.date.isValid()) {
+      EXPECT_EQ(w->odteVALUTA->date(), shown);
+      ASSERT_EQ(boxes.shown.size(), 1);
+      EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromUtf8(c.refusal))) << boxes.texts()[0].toStdString();
+      continue;
+    }
+    const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
+    ASSERT_NE(r, nullptr) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(r->dVALUTA_PLACANJA, c.date);
+    EXPECT_TRUE(readFile(r->cFN_XML_FULL).contains("<cbc:DueDate>" + c.date.toString("yyyy-MM-dd").toUtf8()));
+  }
+}
 
 TEST_F(SlobunXml, WorkbookModeNamesTheDocumentAfterYearAndNumber) {
   MySLOBUN* w = typed(true, "2022", " 15 ");
