@@ -134,10 +134,13 @@ void MyIZSRC::POPUNI_TABELU(IzsrcSheet& sheet) {
           PROCENTUJ(v);
           value = v;
         }
-        // A formula's error stays visible, so the build refuses it instead of reading 0.
+        // A formula's error, or a text showing the asterisks of a number too
+        // large for its cell, stays visible, so the build refuses it instead of reading 0.
         if (c.type == u"N") {
           const platform::Cell raw = sheet.cell(c.number - 1, int(r) - 1);
-          if (raw.type == platform::ValueType::Error || FORMULA_ERROR(raw.shown)) value = raw.shown.trimmed();
+          if (raw.type == platform::ValueType::Error || FORMULA_ERROR(raw.shown) ||
+              (raw.type == platform::ValueType::Text && SHOWS_OVERFLOW(raw.shown)))
+            value = raw.shown.trimmed();
         }
       }
       POSTAVI_KOLONU(aKOLONE, c.field, value, n, QString::number(n + 1), std::nullopt, std::nullopt,

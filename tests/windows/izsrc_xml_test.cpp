@@ -184,6 +184,23 @@ TEST_F(IzsrcXml, ADateCellWithoutADateIsNotReadUntilSet) {
   EXPECT_EQ(r->dDATUM_IZDAVANJA, QDate(2022, 12, 14)) << "a date without an address is today's";
 }
 
+// A quantity cell that shows the asterisks of a number too large for it is
+// no 0: the table shows them and the build names the cell.
+TEST_F(IzsrcXml, AQuantityShowingAsterisksStopsTheBuild) {
+  for (bool ods : {false, true}) {
+    SCOPED_TRACE(ods ? "ODS" : "XLS");
+    MyIZSRC* w = ready(ods, ods ? "zvezdice-o" : "zvezdice-x");
+    books.book(src).put("B5", textCell("********,***"));
+    w->obRELOAD->click();
+    EXPECT_EQ(cell(w, 0, "KOLICINA"), "********,***");
+    boxes.shown.clear();
+    EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("U 1. redu tabele, u koloni \"Količina\", broj ne staje u "
+                                                           "prikaz (******)!\nXML fajl nije napravljen.")});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(src).path() + "/" + QFileInfo(src).completeBaseName() + ".xml"));
+  }
+}
+
 TEST_F(IzsrcXml, WithoutAPdfTheWorkbookNamesTheDocument) {
   MyIZSRC* w = ready(true, "bez pdf", false);
   ASSERT_EQ(w->cFAJL_PDF, "");
