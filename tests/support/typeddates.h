@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/scriptedpresenter.h"
 
 namespace korvan::test {
 
@@ -43,6 +46,33 @@ inline void typeDate(QDateTimeEdit* editor, const QString& keys) {
   editor->setCurrentSection(QDateTimeEdit::DaySection);
   QTest::keyClicks(editor, keys);
   QTest::keyClick(editor, Qt::Key_Tab);
+}
+
+// The outcome of a case typed into an editor that showed `shown` (got: the
+// date read back): the date typed and no box; or, refused, the date shown and
+// one box that starts with the refusal and names the date kept.
+inline void expectTyped(const TypedDate& c, const QDate& got, const QDate& shown, const ScriptedPresenter& boxes) {
+  if (c.date.isValid()) {
+    EXPECT_EQ(got, c.date);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+    return;
+  }
+  EXPECT_EQ(got, shown) << "a refused date leaves the one shown";
+  ASSERT_EQ(boxes.shown.size(), 1);
+  const QString text = boxes.texts()[0];
+  EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.refusal))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("Ostaje " + shown.toString("dd.MM.yyyy") + ".")) << text.toStdString();
+}
+
+// Every case typed into the editor, each from the date `shown`.
+inline void typeEveryCase(QDateTimeEdit* editor, ScriptedPresenter& boxes, const QDate& shown = QDate(2026, 12, 1)) {
+  for (const TypedDate& c : typedDates()) {
+    SCOPED_TRACE(c.keys);
+    boxes.shown.clear();
+    editor->setDate(shown);
+    typeDate(editor, QString::fromLatin1(c.keys));
+    expectTyped(c, editor->date(), shown, boxes);
+  }
 }
 
 }  // namespace korvan::test

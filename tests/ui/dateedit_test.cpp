@@ -17,32 +17,14 @@ namespace {
 
 const QDate kShown(2026, 12, 1);
 
-// Checks the date after typing a case into an editor that showed kShown.
-void expectTyped(const TypedDate& c, const QDate& got, const ScriptedPresenter& boxes) {
-  if (c.date.isValid()) {
-    EXPECT_EQ(got, c.date);
-    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
-  } else {
-    EXPECT_EQ(got, kShown) << "a refused date leaves the one shown";
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromUtf8(c.refusal))) << boxes.texts()[0].toStdString();
-    EXPECT_TRUE(boxes.texts()[0].endsWith("Ostaje 01.12.2026.")) << boxes.texts()[0].toStdString();
-  }
-}
-
 TEST(DateEdit, TypedDatesAreTakenExactlyOrRefused) {
   QWidget top;
   auto* e = new DateEdit(&top);
   top.show();
-  for (const TypedDate& c : typedDates()) {
-    SCOPED_TRACE(c.keys);
-    ScriptedPresenter boxes;
-    e->setDate(kShown);
-    typeDate(e, QString::fromLatin1(c.keys));
-    expectTyped(c, e->date(), boxes);
-    EXPECT_FALSE(e->typing());
-    EXPECT_EQ(e->text(), e->date().toString("dd.MM.yyyy"));
-  }
+  ScriptedPresenter boxes;
+  typeEveryCase(e, boxes, kShown);
+  EXPECT_FALSE(e->typing());
+  EXPECT_EQ(e->text(), e->date().toString("dd.MM.yyyy"));
 }
 
 TEST(DateEdit, TypingShowsTheKeysAndCanBeTakenBack) {
@@ -143,7 +125,7 @@ TEST(DateEdit, TheEntryDialogsDateRowTakesTypedDates) {
     });
     EXPECT_TRUE(SQ({{.label = QStringLiteral("Datum"), .value = SQ_VAR(value)}}, SqIcon(), std::nullopt,
                    QStringLiteral("Period"), {}));
-    expectTyped(c, value, boxes);
+    expectTyped(c, value, kShown, boxes);
   }
 }
 

@@ -67,21 +67,7 @@ class IzsrcXml : public IzsrcTest {
 TEST_F(IzsrcXml, TypedDatesAreTheDocumentsDates) {
   writeFile(ini, sellerIni("F"));
   MyIZSRC* w = ready(false, "r15");
-  const QDate shown(2026, 12, 1);
-  for (const TypedDate& c : typedDates()) {
-    SCOPED_TRACE(c.keys);
-    boxes.shown.clear();
-    w->odteDATPROM->setDate(shown);
-    typeDate(w->odteDATPROM, QString::fromLatin1(c.keys));
-    if (!c.date.isValid()) {
-      EXPECT_EQ(w->odteDATPROM->date(), shown);
-      ASSERT_EQ(boxes.shown.size(), 1);
-      EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromUtf8(c.refusal))) << boxes.texts()[0].toStdString();
-      continue;
-    }
-    EXPECT_EQ(w->odteDATPROM->date(), c.date);
-    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
-  }
+  typeEveryCase(w->odteDATPROM, boxes);
   // What the editor holds is what the document gets.
   typeDate(w->odteDATPROM, "5.3.2023");
   const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);

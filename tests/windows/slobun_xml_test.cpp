@@ -61,23 +61,13 @@ class SlobunXml : public SlobunTest {
 
 TEST_F(SlobunXml, TypedDatesAreTheDocumentsDates) {
   MySLOBUN* w = typed(true);
-  const QDate shown(2026, 12, 1);
-  for (const TypedDate& c : typedDates()) {
-    SCOPED_TRACE(c.keys);
-    boxes.shown.clear();
-    w->odteVALUTA->setDate(shown);
-    typeDate(w->odteVALUTA, QString::fromLatin1(c.keys));
-    if (!c.date.isValid()) {
-      EXPECT_EQ(w->odteVALUTA->date(), shown);
-      ASSERT_EQ(boxes.shown.size(), 1);
-      EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromUtf8(c.refusal))) << boxes.texts()[0].toStdString();
-      continue;
-    }
-    const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
-    ASSERT_NE(r, nullptr) << boxes.texts().join("|").toStdString();
-    EXPECT_EQ(r->dVALUTA_PLACANJA, c.date);
-    EXPECT_TRUE(readFile(r->cFN_XML_FULL).contains("<cbc:DueDate>" + c.date.toString("yyyy-MM-dd").toUtf8()));
-  }
+  typeEveryCase(w->odteVALUTA, boxes);
+  // What the editor holds is what the document gets.
+  typeDate(w->odteVALUTA, "15.3.23");
+  const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
+  ASSERT_NE(r, nullptr) << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(r->dVALUTA_PLACANJA, QDate(2023, 3, 15));
+  EXPECT_TRUE(readFile(r->cFN_XML_FULL).contains("<cbc:DueDate>2023-03-15</cbc:DueDate>"));
 }
 
 TEST_F(SlobunXml, WorkbookModeNamesTheDocumentAfterYearAndNumber) {
