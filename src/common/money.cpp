@@ -26,7 +26,8 @@ std::uint64_t roundOnDigits(double a, int decimals) {
   const char* e = static_cast<const char*>(std::memchr(buf, 'e', len));
   int exp10 = std::atoi(e + 1);
   if (exp10 + 1 + decimals > 15) {
-    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific);
+    *r.ptr = '\0';  // the exponent is read up to here, not into what snprintf left behind
     len = static_cast<int>(r.ptr - buf);
     e = static_cast<const char*>(std::memchr(buf, 'e', len));
     exp10 = std::atoi(e + 1);

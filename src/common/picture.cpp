@@ -152,6 +152,15 @@ QString TRANSFORM(double value, const QString& picture) {
 
 bool PICTURE_OVERFLOW(const QString& shown) { return shown.contains(QChar(u'*')); }
 
+bool SHOWS_OVERFLOW(const QString& text) {
+  bool star = false;
+  for (const QChar c : text) {
+    if (c == u'*') star = true;
+    else if (c != u'.' && c != u',' && c != u'-' && c != u'+' && !c.isSpace()) return false;
+  }
+  return star;
+}
+
 bool FORMULA_ERROR(const QString& shown) {
   // A name that ends in "!" or "?": "#12" or "#A1" is text someone typed.
   static const QRegularExpression error(QStringLiteral("^(#[A-Z][A-Z0-9/]*[!?]|#N/A|Err:\\d{3})$"));

@@ -17,6 +17,10 @@ QString TRANSFORM(double value, const QString& picture);
 
 // True when a shown value holds the asterisks of an overflowing picture.
 bool PICTURE_OVERFLOW(const QString& shown);
+// True when a text is such a value and nothing else: asterisks in place of
+// the digits, with only decimal marks, a sign and blanks beside them
+// ("********,***"). A text that merely holds an asterisk ("12 kom*") is not.
+bool SHOWS_OVERFLOW(const QString& text);
 // True when a shown value is a spreadsheet formula's error ("#DIV/0!",
 // "#VALUE!", "#NAME?", "#N/A", LibreOffice's "Err:502").
 bool FORMULA_ERROR(const QString& shown);

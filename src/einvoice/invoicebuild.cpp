@@ -126,6 +126,38 @@ QString fillLines(const InvoiceInput& in, MyERACUN& r) {
   return QString();
 }
 
+// EN 16931 ties the rate to the category (BR-S-05, BR-AE-05, BR-E-05,
+// BR-Z-05, BR-O-05): S needs a rate above 0, AE, E, Z and O need 0. The
+// refusal names the rows of the lines that break it; empty when none does.
+QString rateRefusal(const InvoiceInput& in, const MyERACUN& r) {
+  const QString cat = UBL_TAX_CAT(r);
+  const bool standard = cat == u"S";
+  if (!standard && cat != u"AE" && cat != u"E" && cat != u"Z" && cat != u"O") return QString();
+  // The lines are the rows with a name, in table order (a counted row without one is refused before).
+  QStringList rows;
+  qsizetype line = 0;
+  for (int row = 0; row < in.lines.size() && line < r.aPROMENE.size(); ++row) {
+    if (in.lines[row].ART_NAZIV.trimmed().isEmpty()) continue;
+    const double rate = r.aPROMENE[line++].STOPA;
+    if (standard ? rate < 0 || EQ(rate, 0) : !EQ(rate, 0)) rows << QString::number(row + 1);
+  }
+  if (rows.isEmpty()) return QString();
+  const QString list = rows.join(QStringLiteral(", "));
+  QString text = standard ? QString::fromUtf8("PDV kategorija S traži stopu PDV-a veću od 0, a u redovima tabele %1 "
+                                              "stopa nije veća od 0!")
+                                .arg(list)
+                          : QString::fromUtf8("PDV kategorija %1 traži stopu PDV-a 0, a u redovima tabele %2 stopa "
+                                              "nije 0!")
+                                .arg(cat, list);
+  text += in.taxPicker
+              ? QString::fromUtf8("\nIzaberite PDV kategoriju i šifru oslobađanja PDV-a koje odgovaraju stopi tih "
+                                  "stavki, ili ispravite stopu (jedan račun nosi jednu PDV kategoriju).")
+              : QString::fromUtf8("\nOvaj račun ne može da se napravi iz ClipBoard-a, jer se ovde ne bira PDV "
+                                  "kategorija: napravite ga u prozoru u kome se biraju PDV kategorija i šifra "
+                                  "oslobađanja PDV-a (npr. \"Slobodan unos\").");
+  return text + QString::fromUtf8("\nXML fajl nije napravljen.");
+}
+
 }  // namespace
 
 const QStringList& INVOICE_LINE_FIELDS() {
@@ -163,6 +195,8 @@ InvoiceBuild buildInvoice(const InvoiceInput& in) {
   b.refusal = fillLines(in, *r);
   if (!b.refusal.isEmpty()) return b;
   if (!in.taxCat.isEmpty()) r->cTAX_CAT = in.taxCat;
+  b.refusal = rateRefusal(in, *r);
+  if (!b.refusal.isEmpty()) return b;
   if (!in.taxExem.isEmpty() && in.taxExem != TAX_EXEM_PROMPT()) r->cTAX_EXEM = in.taxExem;
   if (in.attach && !in.attach->isEmpty()) r->aATTACH = in.attach;
   r->cFN_PDF_FULL = in.pdfPath.value_or(QString());

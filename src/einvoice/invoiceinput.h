@@ -51,6 +51,9 @@ struct InvoiceInput {
   InvoiceSeller seller;
   QString taxCat;   // empty: the default category
   QString taxExem;  // empty, or the picker's prompt (TAX_EXEM_PROMPT): none chosen
+  // The window has a category picker; without one, a refusal over the
+  // category says the invoice cannot be made there.
+  bool taxPicker = true;
   // The PDF embedded in the document and beside which it is written; none:
   // the invoice goes without one and the document is named after namedAfter
   // (its folder and base name).
@@ -71,8 +74,9 @@ struct InvoiceBuild {
 // Completes the lines (value before discount, base and value with VAT from
 // what is given), skips rows with nothing counted, sums the VAT summary and
 // totals, checks the record and writes its document (replacing an earlier one
-// only when the new one is whole). The record, or the refusal with nothing
-// written.
+// only when the new one is whole). A line whose rate its category forbids
+// (S needs a rate above 0; AE, E, Z and O need 0) is refused by its rows. The
+// record, or the refusal with nothing written.
 InvoiceBuild buildInvoice(const InvoiceInput& in);
 
 }  // namespace korvan

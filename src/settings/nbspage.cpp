@@ -78,6 +78,10 @@ QString NBS_DEKODIRAJ(const QString& text) {
       decoded = QStringLiteral("&");
     } else if (name == QLatin1String("quot")) {
       decoded = QStringLiteral("\"");
+    } else if (name == QLatin1String("lt")) {
+      decoded = QStringLiteral("<");
+    } else if (name == QLatin1String("gt")) {
+      decoded = QStringLiteral(">");
     } else if (name.size() > 1 && name[0] == u'#') {
       const bool hex = name[1] == u'x' || name[1] == u'X';
       const QString digits = name.mid(hex ? 2 : 1);

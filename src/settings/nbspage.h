@@ -31,8 +31,9 @@ NbsCompany NBS_CITAJ_STRANU(const QString& page, bool sorted);
 // form, an unknown month word or a day that does not exist.
 QDate NBS_DATUM(const QString& text);
 
-// "&amp;", "&quot;", "&#NNN;" and "&#xHH;" decoded in one pass (a decoded
-// "&" never starts another reference); anything else stays as written.
+// "&amp;", "&quot;", "&lt;", "&gt;", "&#NNN;" and "&#xHH;" decoded in one
+// pass (a decoded "&" never starts another reference); anything else stays as
+// written. The one decoding of a page, however it was fetched.
 QString NBS_DEKODIRAJ(const QString& text);
 
 }  // namespace korvan

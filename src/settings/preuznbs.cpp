@@ -42,13 +42,13 @@ bool viaCurl(const QString& address, QString* page, QString* error) {
     *error = NBS_ERR_CURL();
     return false;
   }
-  QString text = QString::fromUtf8(bytes);
+  // Used as it came: the values taken from it are decoded when the page is read.
+  const QString text = QString::fromUtf8(bytes);
   static const QRegularExpression fault(QStringLiteral("\\bfault\\b"), QRegularExpression::CaseInsensitiveOption);
   if (fault.match(text).hasMatch()) {
     *error = text;
     return false;
   }
-  text.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&lt;"), QLatin1String("<"));
   QFile::remove(record);
   QFile::remove(answer);
   *page = text;

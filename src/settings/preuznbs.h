@@ -43,8 +43,9 @@ QString NBS_ERR_NEMA();   // "Ne postoje podaci na sajtu NBS!" (for the callers)
 // to "odg.xml" there; a failed run or a missing or empty page is
 // NBS_ERR_CURL, a page with the word "fault" (any letter case) fails with the
 // page as the error text; both files stay after a failure and go after a
-// success, whose page has "&gt;" and "&lt;" replaced. Without curl the page
-// comes from HTTP_GET as it is. In test mode the page is also copied into
+// success. Without curl the page comes from HTTP_GET. Either way the page is
+// used as it came, and the values read from it are decoded alike
+// (NBS_DEKODIRAJ). In test mode the page is also copied into
 // "TMP/<number>.html" (silently skipped when that fails).
 bool PREUZMI_NBS(QString& pib, QString& name, QString& address, QString& place, QString& accounts,
                  QString& registrationNumber, bool byRegistrationNumber, QString& error, bool sorted = false);

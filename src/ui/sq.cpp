@@ -17,6 +17,7 @@
 
 #include "common/numbers.h"
 #include "common/registry.h"
+#include "ui/dateedit.h"
 #include "ui/kolona.h"
 #include "ui/libqt.h"
 
@@ -287,9 +288,7 @@ bool SQ(const QList<SqRow>& rows, const SqIcon& icon, const std::optional<QFont>
         break;
       }
       case Kind::Date: {
-        auto* de = new QDateEdit(&dlg);
-        de->setCalendarPopup(true);
-        de->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        auto* de = new DateEdit(&dlg);
         if (value.toDate().isValid()) de->setDate(value.toDate());
         if (optionTrue(row.option)) {
           button = new QPushButton(&dlg);

@@ -12,9 +12,9 @@
 //
 // Editors by value type (what an action finds in the editor list):
 //   number   QLineEdit, right-aligned, read back with INTELI_VAL -> double
-//   date     QDateEdit "dd.MM.yyyy" with a calendar; an empty date starts at
-//            01.01.2000; option true adds a clear button, and a cleared row
-//            stores the empty date
+//   date     DateEdit (ui/dateedit.h: typed as 15.03.2023, 5.3.2023 or
+//            15032023); an empty date starts at 01.01.2000; option true adds a
+//            clear button, and a cleared row stores the empty date
 //   text     QLineEdit (input mask from `mask`), or QPlainTextEdit when the
 //            option is true (Tab moves on)
 //   logical  QCheckBox

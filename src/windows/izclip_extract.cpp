@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/numbers.h"
+#include "common/picture.h"
 
 namespace korvan::izclip {
 
@@ -231,9 +232,14 @@ QList<QHash<QString, QString>> itemRows(const QStringList& lines, const QList<Ra
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const int row = int(i) + 1;
     const QString& line = lines[i];
+    // Only marks, as a ruled line of asterisks is: no item, whatever it shows.
+    const bool ruled = std::none_of(line.begin(), line.end(), [](QChar c) { return c.isLetterOrNumber(); });
     const bool rejected = std::any_of(validation.begin(), validation.end(), [&](const QString& key) {
       const Range* r = rangeOf(key);
-      return r && (row < r->startRow || VISE_INTELI_VAL(cut(line, r->startColumn, r->endColumn)) == 0);
+      if (!r) return false;
+      const QString value = cut(line, r->startColumn, r->endColumn);
+      // A number too large for its picture is no 0: the line stays, for the build to name it.
+      return row < r->startRow || (VISE_INTELI_VAL(value) == 0 && (ruled || !SHOWS_OVERFLOW(value)));
     });
     if (rejected) continue;
     QHash<QString, QString> values;

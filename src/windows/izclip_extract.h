@@ -82,8 +82,10 @@ QString cut(const QString& line, int first, int last);
 
 // The item lines: a line is one only when validation names at least one key
 // and no validation field with a range rejects it (the line lies above the
-// range's start row, or its cut reads 0). Each item line that has a range
-// for at least one item field gives a row: item key -> its cut, untrimmed.
+// range's start row, or its cut reads 0; a cut showing the asterisks of a
+// number too large for its picture is kept, unless the line holds no letter
+// or digit at all). Each item line that has a range for at least one item
+// field gives a row: item key -> its cut, untrimmed.
 QList<QHash<QString, QString>> itemRows(const QStringList& lines, const QList<Range>& ranges,
                                         const QStringList& validation);
 

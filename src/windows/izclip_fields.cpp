@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "common/msg.h"
+#include "common/picture.h"
 #include "common/numbers.h"
 #include "windows/izclip.h"
 
@@ -164,6 +165,8 @@ void MyIZCLIP::POPUNI_otwTABELA_STAVKI(const QStringList& lines) {
       QVariant value;
       if (!rows[row].contains(k.POLJE))
         value = QString();
+      else if (k.TIP == u"N" && SHOWS_OVERFLOW(rows[row].value(k.POLJE)))
+        value = rows[row].value(k.POLJE).trimmed();  // shown as it stands: the build refuses it, not a 0
       else if (k.TIP == u"N")
         value = VISE_INTELI_VAL(rows[row].value(k.POLJE));
       else

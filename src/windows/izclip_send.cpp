@@ -60,7 +60,7 @@ std::unique_ptr<MyERACUN> MyIZCLIP::NAPRAVI_XML(bool lQuiet) {
                           c("UGOVOR"), c("NARUDZBENICA"), c("KOMIT_NAZIV"), c("KOMIT_MESTO"), c("KOMIT_ADRESA"),
                           c("KOMIT_PIB"), c("KOMIT_MATBROJ"), c("KOMIT_POST_BROJ"), c("KOMIT_EMAIL"),
                           c("KOMIT_JBKJS"), FN_INI, pdf, otwTABELA_STAVKI, oFont, aKOLONE_STAVKI, lQuiet, QString(),
-                          QString());
+                          QString(), std::nullopt, false);
 }
 
 void MyIZCLIP::POSALJI_XML() {

@@ -20,6 +20,7 @@
 #include "common/ini.h"
 #include "einvoice/myeracun.h"
 #include "einvoice/ui/taxpick.h"
+#include "ui/dateedit.h"
 #include "windows/windowsetup.h"
 #include "windows/izsrc_fields.h"
 #include "windows/winparts.h"
@@ -136,9 +137,7 @@ void MyIZSRC::POSTAVI(bool lOds) {
     } else {
       DODAJ_OBJEKAT(this->*f.label, QString::fromUtf8(f.caption), this->*f.address,
                     QStringLiteral("CEL_") + key);
-      auto* d = new QDateEdit;
-      d->setCalendarPopup(true);
-      d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+      auto* d = new DateEdit;
       // Today until a read gives a date: an invoice is never dated by the widget's own default.
       d->setDate(TODAY());
       d->setObjectName(QStringLiteral("odte") + key);

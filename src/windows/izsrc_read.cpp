@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "platform/workbook.h"
+#include "ui/dateedit.h"
 #include "windows/izsrc.h"
 #include "windows/izsrc_cells.h"
 #include "windows/izsrc_fields.h"
@@ -74,8 +75,10 @@ void MyIZSRC::readHeader(IzsrcSheet& sheet) {
     if (f.read == izsrc::Read::Period)
       period = IZSRC_PERIOD(UZMI_CEL(sheet, row, column, QStringLiteral("C"), true).toString());
     d = period ? *period : UZMI_CEL(sheet, row, column, QStringLiteral("D")).toDate();
-    // No date in the cell: the edit goes on showing what it showed.
+    // No date in the cell: the date is not read, and no invoice is made until
+    // the user sets it (an earlier workbook's date never stands in for it).
     if (d.isValid()) edit->setDate(d);
+    else if (auto* de = qobject_cast<DateEdit*>(edit)) de->setEmpty();
   }
 }
 
@@ -131,10 +134,13 @@ void MyIZSRC::POPUNI_TABELU(IzsrcSheet& sheet) {
           PROCENTUJ(v);
           value = v;
         }
-        // A formula's error stays visible, so the build refuses it instead of reading 0.
+        // A formula's error, or a text showing the asterisks of a number too
+        // large for its cell, stays visible, so the build refuses it instead of reading 0.
         if (c.type == u"N") {
           const platform::Cell raw = sheet.cell(c.number - 1, int(r) - 1);
-          if (raw.type == platform::ValueType::Error || FORMULA_ERROR(raw.shown)) value = raw.shown.trimmed();
+          if (raw.type == platform::ValueType::Error || FORMULA_ERROR(raw.shown) ||
+              (raw.type == platform::ValueType::Text && SHOWS_OVERFLOW(raw.shown)))
+            value = raw.shown.trimmed();
         }
       }
       POSTAVI_KOLONU(aKOLONE, c.field, value, n, QString::number(n + 1), std::nullopt, std::nullopt,

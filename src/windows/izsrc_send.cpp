@@ -13,8 +13,10 @@
 #include "einvoice/ui/libkorvan.h"
 #include "einvoice/myeracun.h"
 #include "einvoice/ui/taxpick.h"
+#include "ui/dateedit.h"
 #include "ui/libqt.h"
 #include "windows/izsrc.h"
+#include "windows/izsrc_fields.h"
 
 namespace korvan {
 
@@ -29,6 +31,16 @@ std::unique_ptr<MyERACUN> MyIZSRC::NAPRAVI_XML(bool lSend) {
                           "Ispravite grešku i ponovo učitajte fajl (\"Ponovo učitaj fajl\").")
             .arg(VRSTA()));
     return nullptr;
+  }
+  // A date whose cell gave no date waits for the user.
+  for (const izsrc::HeaderField& f : izsrc::headerFields()) {
+    const auto* d = f.date ? qobject_cast<const DateEdit*>((this->*f.date).data()) : nullptr;
+    if (d && d->isEmpty()) {
+      MSG(QString::fromUtf8("Nije pročitan datum \"%1\": ćelija %2 ne sadrži datum!\n"
+                            "Upišite datum ili ponovo učitajte fajl sa datumom u toj ćeliji.")
+              .arg(QString::fromUtf8(f.caption), (this->*f.address)->text().trimmed()));
+      return nullptr;
+    }
   }
   QString pdf = cFAJL_PDF;
   // Deleted since it was taken: the document would silently go without it.

@@ -17,6 +17,7 @@
 #include "common/msg.h"
 #include "einvoice/ui/dlgatt.h"
 #include "einvoice/ui/taxpick.h"
+#include "ui/dateedit.h"
 #include "windows/windowsetup.h"
 #include "windows/slobun_grid.h"
 
@@ -51,9 +52,7 @@ QPushButton* button(const QString& text, const char* icon, const char* name) {
 }
 
 QDateEdit* dateEdit(const char* name) {
-  auto* d = new QDateEdit;
-  d->setCalendarPopup(true);
-  d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  auto* d = new DateEdit;
   d->setDate(TODAY());
   d->setObjectName(QString::fromLatin1(name));
   return d;

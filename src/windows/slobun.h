@@ -42,7 +42,9 @@ class MySLOBUN : public MyQTW {
   // The grid (1-based row numbers).
   void POPUNI_TABELU(bool lFirst);
   void MENJANA_CELIJA(int row, int column);
-  void MENJAJ_ZAVISNE(int row, const QString& field);
+  // Recomputes a row the program wrote; the refusal of a cell that does not
+  // fit (shown with asterisks), for the caller to show once.
+  QString MENJAJ_ZAVISNE(int row, const QString& field);
   void AZU_ZBIR();
   QString VRATI_STR_VREDNOST(const QString& field, int row) const;
   double VRATI_NUM_VREDNOST(const QString& field, int row) const;

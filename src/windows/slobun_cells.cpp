@@ -73,13 +73,11 @@ void MySLOBUN::MENJANA_CELIJA(int row, int column) {
   lPROGRAMSKI = false;
 }
 
-void MySLOBUN::MENJAJ_ZAVISNE(int row, const QString& field) {
-  const SlobunEdit e = SLOBUN_ZAVISNE(aKOLONE, rowTexts(row), row, field);
-  if (!e.error.isEmpty()) {
-    MSG(e.error);
-    return;
-  }
+QString MySLOBUN::MENJAJ_ZAVISNE(int row, const QString& field) {
+  // A line the program wrote stays whole: what does not fit shows asterisks.
+  const SlobunEdit e = SLOBUN_ZAVISNE_UPISANE(aKOLONE, rowTexts(row), row, field);
   for (const SlobunCell& c : e.writes) writeCell(c.column, c.value, c.shown, row);
+  return e.error;
 }
 
 void MySLOBUN::AZU_ZBIR() {

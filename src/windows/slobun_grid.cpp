@@ -37,27 +37,35 @@ QString SLOBUN_NE_STAJE(const QList<MyKOLONA>& k, int row, int column) {
 
 namespace {
 
-// Reads and writes one row by field name, refusing asterisks on either side.
+// A value past every picture: what a cell computed from asterisks shows.
+constexpr double kUnknown = 1e300;
+
+// Reads and writes one row by field name, refusing asterisks on either side;
+// keeping them, the writes stand and show asterisks where a value is not known.
 class RowMath {
  public:
-  RowMath(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber)
-      : k_(k), row_(row), rowNumber_(rowNumber) {}
+  RowMath(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber, bool keep = false)
+      : k_(k), row_(row), rowNumber_(rowNumber), keep_(keep) {}
 
   double read(const char* field) {
     const int c = KOLONA_PO_POLJU(k_, QString::fromLatin1(field));
     if (c < 0 || c >= row_.size()) return 0;
-    if (PICTURE_OVERFLOW(row_[c])) fail(c);
+    if (PICTURE_OVERFLOW(row_[c])) {
+      fail(c);
+      unknown_ = true;
+    }
     return SLOBUN_VREDNOST(row_[c]);
   }
   void write(const char* field, double value) {
     const int c = KOLONA_PO_POLJU(k_, QString::fromLatin1(field));
     if (c < 0) return;
+    if (unknown_) value = kUnknown;
     const QString shown = SLOBUN_PRIKAZ(k_[c], value);
     if (PICTURE_OVERFLOW(shown)) fail(c);
     out_.writes.append({c, value, shown});
   }
   SlobunEdit result() {
-    if (!out_.error.isEmpty()) out_.writes.clear();
+    if (!out_.error.isEmpty() && !keep_) out_.writes.clear();
     return out_;
   }
 
@@ -68,6 +76,8 @@ class RowMath {
   const QList<MyKOLONA>& k_;
   const QStringList& row_;
   int rowNumber_;
+  bool keep_;
+  bool unknown_ = false;  // a cell read showed asterisks
   SlobunEdit out_;
 };
 
@@ -76,9 +86,9 @@ double R4(double v) { return ROUND(v, 4); }
 
 }  // namespace
 
-SlobunEdit SLOBUN_ZAVISNE(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,
-                          const QString& field) {
-  RowMath m(k, row, rowNumber);
+namespace {
+
+SlobunEdit dependent(RowMath& m, const QString& field) {
   const bool forward = field == u"KOLICINA" || field == u"CENB" || field == u"RABATP" || field == u"STOPA";
   const bool backward = field == u"VREDP" || field == u"OSN" || field == u"VREDB";
   if (!forward && !backward) return {};
@@ -111,6 +121,20 @@ SlobunEdit SLOBUN_ZAVISNE(const QList<MyKOLONA>& k, const QStringList& row, int 
     m.write("VREDP", R2(o * (1 + s / 100)));
   }
   return m.result();
+}
+
+}  // namespace
+
+SlobunEdit SLOBUN_ZAVISNE(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,
+                          const QString& field) {
+  RowMath m(k, row, rowNumber);
+  return dependent(m, field);
+}
+
+SlobunEdit SLOBUN_ZAVISNE_UPISANE(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,
+                                  const QString& field) {
+  RowMath m(k, row, rowNumber, true);
+  return dependent(m, field);
 }
 
 SlobunEdit SLOBUN_MENJANA(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,

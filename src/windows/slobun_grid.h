@@ -8,7 +8,8 @@
 // to its column), rounded half away from zero by ROUND, and a division by 0
 // gives 0 (DIV0). A text that shows the asterisks of an overflowing picture
 // is never read as 0: an edit that reads or would write one is refused with
-// a message and nothing of it is written.
+// a message and nothing of it is written, and a row the program wrote shows
+// the asterisks wherever an amount does not fit or cannot be known.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,14 @@ struct SlobunEdit {
 // discount computes backward. Other fields: nothing.
 SlobunEdit SLOBUN_ZAVISNE(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,
                           const QString& field);
+
+// The same after the program wrote the row (an imported, picked or receipt
+// line): every dependent cell is written all the same, one whose value does
+// not fit showing asterisks, and one computed from a cell that shows
+// asterisks showing them too, so no amount stays empty beside such a line;
+// error names the first cell that does not fit.
+SlobunEdit SLOBUN_ZAVISNE_UPISANE(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,
+                                  const QString& field);
 
 // A cell the user typed into: a text column gives nothing; a number column
 // writes the typed value back in its picture, then the row's dependent cells.

@@ -145,6 +145,7 @@ void MySLOBUN::IMP_YT() {
   POPUNI_TABELU(false);
   lPROGRAMSKI = true;
   oTABELA->setRowCount(int(lines.size()));
+  QString refusal;
   for (int i = 0; i < lines.size(); ++i) {
     const YtStavka& l = lines[i];
     const int r = i + 1;
@@ -156,10 +157,12 @@ void MySLOBUN::IMP_YT() {
     PISI_VREDNOST(QStringLiteral("CENB"), l.cenb, r);
     PISI_VREDNOST(QStringLiteral("STOPA"), l.stopa, r);
     PISI_VREDNOST(QStringLiteral("RABATP"), l.rabatp, r);
-    MENJAJ_ZAVISNE(r, QStringLiteral("CENB"));
+    const QString e = MENJAJ_ZAVISNE(r, QStringLiteral("CENB"));
+    if (refusal.isEmpty()) refusal = e;
   }
   AZU_ZBIR();
   lPROGRAMSKI = false;
+  if (!refusal.isEmpty()) MSG(refusal);
 }
 
 void MySLOBUN::KOMIT_IZ_CLIPB() {

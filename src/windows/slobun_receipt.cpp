@@ -225,6 +225,7 @@ void MySLOBUN::POPUNI_IZ_DEKOD(const QString& buyerId, const QString& jbkjs, con
   POPUNI_TABELU(false);
   lPROGRAMSKI = true;
   if (items.size() > maxRed) oTABELA->setRowCount(int(items.size()));
+  QString refusal;
   for (int i = 0; i < items.size(); ++i) {
     const ReceiptItem& it = items[i];
     const int row = i + 1;
@@ -240,10 +241,12 @@ void MySLOBUN::POPUNI_IZ_DEKOD(const QString& buyerId, const QString& jbkjs, con
     PISI_VREDNOST(QStringLiteral("RABATP"), 0.0, row);
     PISI_VREDNOST(QStringLiteral("OSN"), a.base, row);
     PISI_VREDNOST(QStringLiteral("VREDP"), a.value, row);
-    MENJAJ_ZAVISNE(row, QStringLiteral("VREDP"));
+    const QString e = MENJAJ_ZAVISNE(row, QStringLiteral("VREDP"));
+    if (refusal.isEmpty()) refusal = e;
   }
   AZU_ZBIR();
   lPROGRAMSKI = false;
+  if (!refusal.isEmpty()) MSG(refusal);
 }
 
 void MySLOBUN::PREUZMI_QUMIR() {

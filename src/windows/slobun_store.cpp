@@ -148,9 +148,10 @@ void MySLOBUN::IZABERI_ART() {
     PISI_VREDNOST(QStringLiteral("ART_JMERE"), a.jmere, row);
     PISI_VREDNOST(QStringLiteral("CENB"), a.cenb, row);
     PISI_VREDNOST(QStringLiteral("STOPA"), a.stopa, row);
-    MENJAJ_ZAVISNE(row, QStringLiteral("CENB"));
+    const QString refusal = MENJAJ_ZAVISNE(row, QStringLiteral("CENB"));
     AZU_ZBIR();
     lPROGRAMSKI = false;
+    if (!refusal.isEmpty()) MSG(refusal);
   }
   ZATVORI_AKO(QStringLiteral("ART"), opened);
 }

@@ -109,9 +109,10 @@ SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds) {
 SlogIshod UPISI_ARTIKAL(const SlobunArtikal& a, double lockSeconds) {
   dbf::selectArea(kArt);
   dbf::Table& t = dbf::current();
-  bool found = !a.sifra.isEmpty() && seekExact(t, 1, QStringLiteral("SIFRA"), a.sifra);
-  if (!found && !a.barkod.isEmpty()) found = seekExact(t, 2, QStringLiteral("BARKOD"), a.barkod);
-  if (!found && !a.naziv.isEmpty()) found = seekExact(t, 3, QStringLiteral("NAZIV"), a.naziv);
+  // A key of only blanks is no key: padded, it would find an article stored without one.
+  bool found = !a.sifra.trimmed().isEmpty() && seekExact(t, 1, QStringLiteral("SIFRA"), a.sifra);
+  if (!found && !a.barkod.trimmed().isEmpty()) found = seekExact(t, 2, QStringLiteral("BARKOD"), a.barkod);
+  if (!found && !a.naziv.trimmed().isEmpty()) found = seekExact(t, 3, QStringLiteral("NAZIV"), a.naziv);
   return lockOrAppend(t, found, lockSeconds, [&a](dbf::Table& r) {
     r.put(QStringLiteral("SIFRA"), a.sifra);
     r.put(QStringLiteral("BARKOD"), a.barkod);

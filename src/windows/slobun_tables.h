@@ -49,7 +49,8 @@ enum class SlogIshod {
 // The table must be open (OTVORI_KOMIT_TABELU).
 SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds = 4);
 // One article: found by code, else barcode, else name (each only when not
-// empty), overwritten with all six values; else appended. ART must be open.
+// empty or all blanks), overwritten with all six values; else appended. ART
+// must be open.
 SlogIshod UPISI_ARTIKAL(const SlobunArtikal& a, double lockSeconds = 4);
 
 // The stored buyer with exactly this PIB, trailing blanks trimmed; nullopt

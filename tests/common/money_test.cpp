@@ -42,6 +42,12 @@ INSTANTIATE_TEST_SUITE_P(Zero, Rounding, ::testing::Values(
 TEST(Rounding, LargeAndNonFiniteValuesPassThrough) {
   EXPECT_EQ(ROUND(1e20, 2), 1e20);
   EXPECT_EQ(ROUND(123456789012345.0, 2), 123456789012345.0);
+  // Whole values whose scaled form lies beyond a tie's tolerance but within
+  // exact integers: read on their digits, never as 0.
+  for (const auto& [value, decimals] : {std::pair{1e12, 3}, std::pair{1.5e12, 3}, std::pair{1e11, 4},
+                                        std::pair{5e12, 2}, std::pair{-2e12, 3}})
+    EXPECT_EQ(ROUND(value, decimals), value) << value << " " << decimals;
+  EXPECT_EQ(TRANSFORM(1e12, "@EZ 99999999.999"), "********,***") << "too large shows asterisks, not a blank";
   EXPECT_TRUE(std::isnan(ROUND(NAN, 2)));
   EXPECT_TRUE(std::isinf(ROUND(INFINITY, 2)));
 }

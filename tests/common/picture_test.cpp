@@ -60,6 +60,10 @@ TEST(Pictures, OverflowIsRecognised) {
   EXPECT_TRUE(PICTURE_OVERFLOW(TRANSFORM(1000, "@E 999.99")));
   EXPECT_FALSE(PICTURE_OVERFLOW(TRANSFORM(999, "@E 999.99")));
   EXPECT_FALSE(PICTURE_OVERFLOW("      "));
+  // A text that is nothing but such asterisks, as another program printed it.
+  for (const char* t : {"********,***", " -***.**", "*****"}) EXPECT_TRUE(SHOWS_OVERFLOW(t)) << t;
+  for (const char* t : {"", "  ,  ", "12 kom*", "1*", "Ukupno ****"}) EXPECT_FALSE(SHOWS_OVERFLOW(t)) << t;
+  EXPECT_TRUE(SHOWS_OVERFLOW(TRANSFORM(1e12, "@EZ 99999999.999").trimmed()));
   for (const char* e : {"#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#N/A", "#NULL!", "#NUM!", " Err:502 "})
     EXPECT_TRUE(FORMULA_ERROR(e)) << e;
   for (const char* t : {"", "0", "12,50", "#", "# 5", "#12", "#12!", "#A1", "#VALUE", "Err:", "Err:50", "broj #1!", "1#DIV/0!"})

@@ -193,7 +193,7 @@ class SellerRegistration : public BuilderTest, public ::testing::WithParamInterf
 
 TEST_P(SellerRegistration, OnlyExactlyTMeansRegistered) {
   writeFile(b.ini, sellerIni(GetParam().value));
-  auto r = build({{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "0"}}});
+  auto r = build({{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "20"}}});
   ASSERT_TRUE(r) << lastMessage().toStdString();
   EXPECT_EQ(r->cFIRMA_OBVPDV, GetParam().expected);
 }
@@ -215,11 +215,11 @@ TEST_F(BuilderTest, MissingIniGivesEmptySellerNotRegistered) {
 
 TEST_F(BuilderTest, AttachmentsKeptOnlyWhenGivenAndNotEmpty) {
   b.attach = AttachList{};
-  auto r = build({{{"KOLICINA", "1"}, {"CENB", "10"}}});
+  auto r = build({{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "20"}}});
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->aATTACH.has_value());
   b.attach = AttachList{{"a.pdf", QString::fromLatin1(fakePdf().toBase64()), std::nullopt}};
-  r = build({{{"KOLICINA", "1"}, {"CENB", "10"}}});
+  r = build({{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "20"}}});
   ASSERT_TRUE(r);
   ASSERT_TRUE(r->aATTACH.has_value());
   EXPECT_EQ(r->aATTACH->size(), 1);
@@ -227,7 +227,7 @@ TEST_F(BuilderTest, AttachmentsKeptOnlyWhenGivenAndNotEmpty) {
 
 TEST_F(BuilderTest, NoticeNamesTheDocumentWithALinkToItsFolder) {
   b.quiet = false;
-  auto r = buildFromTable({{{"KOLICINA", "1"}, {"CENB", "10"}}});
+  auto r = buildFromTable({{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "20"}}});
   ASSERT_TRUE(r);
   ASSERT_EQ(boxes.shown.size(), 1);
   const Box& box = boxes.shown[0];
@@ -236,6 +236,69 @@ TEST_F(BuilderTest, NoticeNamesTheDocumentWithALinkToItsFolder) {
   EXPECT_TRUE(box.text.startsWith("Napravljen je XML fajl:<br><a href=\"file:///")) << box.text.toStdString();
   EXPECT_TRUE(box.text.contains(QUrl::fromLocalFile(dir.path()).toString(QUrl::FullyEncoded)));
   EXPECT_TRUE(box.text.contains(">" + r->cFN_XML_FULL + "</a>"));
+}
+
+// The rate every line must have under the invoice's category: S above 0;
+// AE, E, Z and O exactly 0; the other categories bind none. A refusal names
+// the rows of the table, empty rows counted, and says what to do.
+TEST_F(BuilderTest, RatesTheCategoryForbidsAreRefusedByTheirRows) {
+  struct Case {
+    const char* name;
+    const char* seller;  // OBVPDV
+    const char* cat;
+    const char* exem;
+    QStringList rates;    // one line each; "-" an empty row
+    const char* refusal;  // its first line; nullptr: built
+  };
+  const QList<Case> cases = {
+      {"S by default, all taxed", "T", "", "", {"20", "10"}, nullptr},
+      {"S by default, packaging at 0", "T", "", "", {"20", "-", "0", "10", "0"},
+       "PDV kategorija S traži stopu PDV-a veću od 0, a u redovima tabele 3, 5 stopa nije veća od 0!"},
+      {"S chosen, a negative rate", "T", "S", "", {"-20"},
+       "PDV kategorija S traži stopu PDV-a veću od 0, a u redovima tabele 1 stopa nije veća od 0!"},
+      {"AE at 0", "T", "AE", "PDV-RS-10-2-1", {"0", "0"}, nullptr},
+      {"AE with a taxed line", "T", "AE", "PDV-RS-10-2-1", {"0", "20"},
+       "PDV kategorija AE traži stopu PDV-a 0, a u redovima tabele 2 stopa nije 0!"},
+      {"E", "T", "E", "PDV-RS-25-2-2", {"10"}, "PDV kategorija E traži stopu PDV-a 0, a u redovima tabele 1 stopa nije 0!"},
+      {"Z at 0", "T", "Z", "PDV-RS-24-1-1", {"0"}, nullptr},
+      {"Z, a hundredth", "T", "Z", "PDV-RS-24-1-1", {"0", "0.01"},
+       "PDV kategorija Z traži stopu PDV-a 0, a u redovima tabele 2 stopa nije 0!"},
+      {"O", "T", "O", "PDV-RS-11-1-1", {"20", "0"}, "PDV kategorija O traži stopu PDV-a 0, a u redovima tabele 1 stopa nije 0!"},
+      {"small taxpayer by default", "F", "", "", {"0", "20"}, nullptr},
+      {"R binds no rate", "T", "R", "PDV-RS-6a", {"20", "0"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(b.ini, sellerIni(c.seller));
+    b.cat = c.cat;
+    b.exem = c.exem;
+    QList<Row> rows;
+    for (const QString& rate : c.rates)
+      rows << (rate == "-" ? Row{} : Row{{"ART_NAZIV", "Stavka"}, {"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", rate}});
+    const std::unique_ptr<MyERACUN> r = build(rows);
+    if (!c.refusal) {
+      EXPECT_TRUE(r) << refusal.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(r);
+    EXPECT_EQ(refusal.section('\n', 0, 0), QString::fromUtf8(c.refusal));
+    EXPECT_EQ(refusal.section('\n', 1),
+              QString::fromUtf8("Izaberite PDV kategoriju i šifru oslobađanja PDV-a koje odgovaraju stopi tih stavki, "
+                                "ili ispravite stopu (jedan račun nosi jednu PDV kategoriju).\nXML fajl nije napravljen."));
+  }
+
+  // A window without a category picker: the invoice cannot be made there.
+  writeFile(b.ini, sellerIni("T"));
+  b.cat = b.exem = QString();
+  InvoiceInput in = b.input({Row{{"ART_NAZIV", "Ambalaža"}, {"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "0"}}});
+  in.taxPicker = false;
+  const InvoiceBuild built = buildInvoice(in);
+  EXPECT_FALSE(built.record);
+  EXPECT_EQ(built.refusal,
+            QString::fromUtf8("PDV kategorija S traži stopu PDV-a veću od 0, a u redovima tabele 1 stopa nije veća od 0!\n"
+                              "Ovaj račun ne može da se napravi iz ClipBoard-a, jer se ovde ne bira PDV kategorija: "
+                              "napravite ga u prozoru u kome se biraju PDV kategorija i šifra oslobađanja PDV-a (npr. "
+                              "\"Slobodan unos\").\nXML fajl nije napravljen."));
 }
 
 // Builds that would give a document that is not valid: refused with a
@@ -272,6 +335,7 @@ TEST_P(RefusedBuild, RefusesWithAMessageAndWritesNothing) {
 }
 
 const QList<Row> oneLine = {{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "20"}}};
+const QList<Row> exemptLine = {{{"KOLICINA", "1"}, {"CENB", "10"}, {"STOPA", "0"}}};
 
 INSTANTIATE_TEST_SUITE_P(
     Builder, RefusedBuild,
@@ -289,16 +353,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FormulaErrorInANumberCell", [](Build&) {},
                 {oneLine[0], {{"KOLICINA", "2"}, {"CENB", "#DIV/0!"}}},
                 "U 2. redu tabele, u koloni \"Cena bez PDV-a\", formula daje grešku (#DIV/0!)!"},
-        Refusal{"CategoryWithoutExemption", [](Build& b) { b.cat = "E"; }, oneLine,
+        Refusal{"CategoryWithoutExemption", [](Build& b) { b.cat = "E"; }, exemptLine,
                 "Za PDV kategoriju E nije izabrana šifra oslobađanja PDV-a!"},
-        Refusal{"PromptIsNoExemption", [](Build& b) { b.cat = "AE"; b.exem = "Kliknite za izbor..."; }, oneLine,
+        Refusal{"PromptIsNoExemption", [](Build& b) { b.cat = "AE"; b.exem = "Kliknite za izbor..."; }, exemptLine,
                 "Za PDV kategoriju AE nije izabrana"},
         Refusal{"SmallTaxpayerCategoryForRegisteredSeller", [](Build& b) { b.cat = "SS"; }, oneLine,
                 "Za PDV kategoriju SS nije izabrana"},
         Refusal{"SmallTaxpayerDefaultIsNotForOtherCategories",
                 [](Build& b) { writeFile(b.ini, sellerIni("F")); b.cat = "E"; b.exem = "Kliknite za izbor..."; },
-                oneLine, "Za PDV kategoriju E nije izabrana šifra oslobađanja PDV-a!"},
-        Refusal{"ExemptionOfAnotherCategory", [](Build& b) { b.cat = "E"; b.exem = "PDV-RS-33"; }, oneLine,
+                exemptLine, "Za PDV kategoriju E nije izabrana šifra oslobađanja PDV-a!"},
+        Refusal{"ExemptionOfAnotherCategory", [](Build& b) { b.cat = "E"; b.exem = "PDV-RS-33"; }, exemptLine,
                 "Šifra oslobađanja PDV-a PDV-RS-33 ne pripada PDV kategoriji E!"},
         Refusal{"UnknownCategory", [](Build& b) { b.cat = "X"; b.exem = "PDV-RS-33"; }, oneLine,
                 "Nepoznata PDV kategorija \"X\""},

@@ -81,7 +81,7 @@ TEST(NbsPage, ReadsPagesInBothModes) {
                     ">Mesto:", "", "&#1041;&#1077;&#1086;&#1075;&#1088;&#1072;&#1076; &gt; &lt;"})
            .join("\r\n"),
        false,
-       {QString::fromUtf8("ĆIRILICA & SIN \"X\" Ć &#262;"), "", QString::fromUtf8("Београд &gt; &lt;"), "", ""}},
+       {QString::fromUtf8("ĆIRILICA & SIN \"X\" Ć &#262;"), "", QString::fromUtf8("Београд > <"), "", ""}},
       {"an empty page", "", true, {}},
   };
   for (const Case& c : cases) {
@@ -123,6 +123,8 @@ TEST(NbsPage, OpeningDates) {
 TEST(NbsPage, DecodingLeavesWhatIsNoReference) {
   EXPECT_EQ(NBS_DEKODIRAJ("A & B &#; &#xZZ; &#0; &#55296; &nbsp; &amp"), "A & B &#; &#xZZ; &#0; &#55296; &nbsp; &amp");
   EXPECT_EQ(NBS_DEKODIRAJ("&#x1F600;&#269;"), QString::fromUtf8("😀č"));
+  EXPECT_EQ(NBS_DEKODIRAJ("A &lt;U LIKVIDACIJI&gt; &quot;B&quot; &amp;lt;"),
+            QString::fromUtf8("A <U LIKVIDACIJI> \"B\" &lt;"));
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ using namespace korvan;
 namespace {
 
 const QByteArray kPage =
-    "<html>\r\n<a href=\"#5\" class=\"formaa\">\r\n  &#262;ACAK &amp; SIN &gt; DOO  \r\n</a>\r\n"
+    "<html>\r\n<a href=\"#5\" class=\"formaa\">\r\n  &#262;ACAK &amp; SIN DOO &lt;U LIKVIDACIJI&gt;  \r\n</a>\r\n"
     "<td>>Mesto:</td>\r\n<td>\r\nBeograd\r\n<td>>Datum otvaranja:</td>\r\n<td>\r\n<i>\r\n"
     "Mon Jan 05 00:00:00 CET 2015\r\n</html>\r\n";
+// The name as the page gives it, decoded alike by both ways of fetching it.
+const QString kName = QString::fromUtf8("ĆACAK & SIN DOO <U LIKVIDACIJI>");
 const QString kQuery = QStringLiteral("type=rir_results&lang=SER_CIR&konverzija=yes&pib=101234567");
 
 class NoCurl : public CurlFinder {
@@ -88,7 +90,7 @@ TEST_F(NbsCurl, APageIsFetchedByTheExactQueryReadAndItsFilesGo) {
   l.run();
   ASSERT_TRUE(l.ok) << l.error.toStdString();
   EXPECT_EQ(l.error, QString());
-  EXPECT_EQ(l.name, QString::fromUtf8("ĆACAK & SIN > DOO"));
+  EXPECT_EQ(l.name, kName);
   EXPECT_EQ(l.place, QStringLiteral("Beograd"));
   EXPECT_EQ(l.address, QString());
   EXPECT_EQ(l.accounts, QString());
@@ -109,7 +111,7 @@ TEST_F(NbsCurl, ALongPageIsReadToItsEnd) {
   Lookup l;
   l.run();
   ASSERT_TRUE(l.ok) << l.error.toStdString();
-  EXPECT_EQ(l.name, QString::fromUtf8("ĆACAK & SIN > DOO"));
+  EXPECT_EQ(l.name, kName);
 }
 
 TEST_F(NbsCurl, ByRegistrationNumberQueriesMatbrAndKeepsIt) {
@@ -248,10 +250,9 @@ TEST_F(NbsCurl, TestModeKeepsACopyOfThePage) {
   Lookup l;
   l.run();
   ASSERT_TRUE(l.ok);
-  // The copy is the page as read: "&gt;" and "&lt;" replaced, nothing else.
-  EXPECT_EQ(app.read("TMP/101234567.html"),
-            QByteArray(kPage).replace("&gt;", ">") + "<p><i>x</i> &amp;lt;</p>\r\n");
-  EXPECT_EQ(l.name, QString::fromUtf8("ĆACAK & SIN > DOO"));
+  // The copy is the page as it came.
+  EXPECT_EQ(app.read("TMP/101234567.html"), kPage + "<p>&lt;i&gt;x&lt;/i&gt; &amp;lt;</p>\r\n");
+  EXPECT_EQ(l.name, kName);
 }
 
 class NbsPlain : public NbsLookup {
@@ -277,7 +278,7 @@ TEST_F(NbsPlain, APageIsUsedAsItCameAndTheWaitKeepsTheEventLoopRunning) {
   l.run();
   EXPECT_TRUE(timerRan);
   ASSERT_TRUE(l.ok) << l.error.toStdString();
-  EXPECT_EQ(l.name, QString::fromUtf8("ĆACAK & SIN &gt; DOO"));
+  EXPECT_EQ(l.name, kName) << "decoded as through curl";
   EXPECT_EQ(l.place, QStringLiteral("Beograd"));
   ASSERT_EQ(peer.requests().size(), 1);
   EXPECT_EQ(peer.requests()[0].query, kQuery);

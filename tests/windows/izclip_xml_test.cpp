@@ -2,6 +2,7 @@
 // valid e-invoice, sent to the HTTPS peer and recorded in the store; and the
 // stops of the build and the send.
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "einvoice/curlcall.h"
 #include "einvoice/efmdbdbf.h"
@@ -129,6 +130,44 @@ TEST_F(IzclipXml, StopsOfTheSend) {
   EXPECT_EQ(boxes.texts(), (QStringList{QString::fromUtf8("Nema ništa naneto iz ClipBoard-a!"),
                                         QString::fromUtf8("Desila se greška pri pravljenju XML-a, fajl NIJE POSLAT!")}));
   EXPECT_EQ(iniValue("IZCLIP", "BRDOK"), "R:1,K:1-R:1,K:4");
+}
+
+// A quantity that shows the asterisks of a number too large for the printout
+// keeps its line, and the build names it instead of reading it as 0; a ruled
+// line of asterisks is still no item.
+TEST_F(IzclipXml, AQuantityShowingAsterisksStopsTheBuild) {
+  MyIZCLIP* w = ready();
+  QStringList text = kInvoice;
+  text[6].replace(QString::fromUtf8("1        "), QString::fromUtf8("*****,***"));
+  ASSERT_TRUE(text[6].contains("*****,*** 50,50"));
+  text.insert(7, QString(60, u'*'));
+  paste(w, text.join("\r\n") + "\r\n");
+  ASSERT_EQ(w->otwTABELA_STAVKI->rowCount(), 2);
+  EXPECT_EQ(item(w, 1, "ART_NAZIV"), "Gumica");
+  EXPECT_EQ(item(w, 1, "KOLICINA"), "*****,***");
+  boxes.shown.clear();
+  EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("U 2. redu tabele, u koloni \"Količina\", broj ne staje u "
+                                                         "prikaz (******)!\nXML fajl nije napravljen.")});
+  EXPECT_FALSE(QFileInfo::exists(work + "/racun 15.xml"));
+}
+
+// This window chooses no VAT category: lines at 0 % of a seller registered
+// for VAT would go out as standard rated, which the system refuses.
+TEST_F(IzclipXml, ExemptLinesOfARegisteredSellerCannotBeMadeHere) {
+  MyIZCLIP* w = ready();
+  QStringList text = kInvoice;
+  for (int row : {5, 6}) text[row].replace(QRegularExpression("20$"), "0 ");
+  paste(w, text.join("\r\n") + "\r\n");
+  ASSERT_EQ(w->otwTABELA_STAVKI->rowCount(), 2);
+  boxes.shown.clear();
+  EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+  ASSERT_EQ(boxes.shown.size(), 1);
+  EXPECT_TRUE(boxes.texts()[0].startsWith(
+      QString::fromUtf8("PDV kategorija S traži stopu PDV-a veću od 0, a u redovima tabele 1, 2 stopa nije veća od 0!\n"
+                        "Ovaj račun ne može da se napravi iz ClipBoard-a")))
+      << boxes.texts()[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(work + "/racun 15.xml"));
 }
 
 TEST_F(IzclipXml, APdfDeletedSinceItWasChosenStopsTheBuild) {

@@ -2,6 +2,7 @@
 // cells, the line rows, the edge cases of addresses and ranges, and reads
 // that fail part-way.
 #include "izsrc_fixture.h"
+#include "ui/dateedit.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -73,8 +74,9 @@ TEST_F(IzsrcRead, HeaderAndLinesInBothKinds) {
     EXPECT_EQ(w->oleBRDOK->text(), "15/2022");
     EXPECT_EQ(w->odteDATDOK->date(), QDate(2022, 11, 30));
     EXPECT_EQ(w->odteDATPROM->date(), QDate(2022, 11, 30)) << "the period's last day";
-    // The office-suite kind reads the date as the cell shows it.
-    EXPECT_EQ(w->odteVALUTA->date(), ods ? QDate(2022, 1, 1) : QDate(2022, 12, 15));
+    // The office-suite kind reads the date as the cell shows it: 12/15/22 is no date there.
+    if (ods) EXPECT_TRUE(qobject_cast<DateEdit*>(w->odteVALUTA.data())->isEmpty()) << "not read";
+    else EXPECT_EQ(w->odteVALUTA->date(), QDate(2022, 12, 15));
     EXPECT_EQ(w->oleOPERATER->text(), ods ? " Ana " : "Ana");
     EXPECT_EQ(w->oleNARUDZBENICA->text(), "NAR-11");
     EXPECT_EQ(w->oleOTPREMNICA->text(), "OTP-7");
@@ -127,7 +129,7 @@ TEST_F(IzsrcRead, AddressesThatAreNoneAndEmptyCells) {
   choose(w, src);
   EXPECT_EQ(w->oleBRDOK->text(), "15.00") << "an invoice number stored as a number";
   EXPECT_EQ(w->odteDATDOK->date(), kToday) << "a trailing blank: no address";
-  EXPECT_EQ(w->odteDATPROM->date(), QDate(2021, 6, 6)) << "an empty cell keeps the date";
+  EXPECT_TRUE(qobject_cast<DateEdit*>(w->odteDATPROM.data())->isEmpty()) << "an empty cell: the date is not read";
   EXPECT_EQ(w->odteVALUTA->date(), kToday);
   EXPECT_EQ(w->oleOPERATER->text(), "");
   EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "") << "no address: empty";

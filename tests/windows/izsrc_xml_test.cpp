@@ -2,6 +2,7 @@
 // sequence up to the client, which a recorder stands in for.
 #include "einvoice/efmdbdbf.h"
 #include "izsrc_fixture.h"
+#include "support/typeddates.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -63,6 +64,17 @@ class IzsrcXml : public IzsrcTest {
   QStringList answers;  // status answers the client hands its success action
 };
 
+TEST_F(IzsrcXml, TypedDatesAreTheDocumentsDates) {
+  writeFile(ini, sellerIni("F"));
+  MyIZSRC* w = ready(false, "r15");
+  typeEveryCase(w->odteDATPROM, boxes);
+  // What the editor holds is what the document gets.
+  typeDate(w->odteDATPROM, "5.3.2023");
+  const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
+  ASSERT_NE(r, nullptr) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(r->dDATUM_PROMETA, QDate(2023, 3, 5));
+}
+
 TEST_F(IzsrcXml, TheValuesHandedToTheBuilder) {
   writeFile(ini, sellerIni("F"));
   const QString extra = work + "/uslovi.pdf";
@@ -114,6 +126,65 @@ TEST_F(IzsrcXml, TheValuesHandedToTheBuilder) {
   boxes.shown.clear();
   EXPECT_NE(w->NAPRAVI_XML(true), nullptr);
   EXPECT_EQ(boxes.shown.size(), 0);
+}
+
+// A due-date cell that gives no date never passes on the date an earlier
+// workbook gave: the build waits until the user sets it or a read gives one.
+TEST_F(IzsrcXml, ADateCellWithoutADateIsNotReadUntilSet) {
+  const QString first = workbook("prvi.xlsx"), second = workbook("drugi.xlsx");
+  writeFile(work + "/prvi.pdf", "%PDF-1.4\n");
+  writeFile(work + "/drugi.pdf", "%PDF-1.4\n");
+  for (const QString& path : {first, second})
+    books.book(path).put("A5", textCell("Usluga")).put("B5", numberCell(2)).put("C5", numberCell(100));
+  books.book(first).put("D1", textCell("14.02.2025"));
+  books.book(second).put("D1", textCell("bez datuma"));
+  MyIZSRC* w = open(false);
+  settings(w, {{"VALUTA", "D1"}, {"POC_RED", "5"}, {"KRAJ_RED", "5"}, {"ART_NAZIV", "A"}, {"KOLICINA", "B"},
+               {"CENB", "C"}});
+  choose(w, first);
+  EXPECT_EQ(w->odteVALUTA->date(), QDate(2025, 2, 14));
+  choose(w, second);
+  EXPECT_EQ(w->odteVALUTA->text(), " ") << "shown as not read";
+  boxes.shown.clear();
+  EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Nije pročitan datum \"Valuta plaćanja\": ćelija D1 ne sadrži "
+                                                         "datum!\nUpišite datum ili ponovo učitajte fajl sa datumom u "
+                                                         "toj ćeliji.")});
+  EXPECT_FALSE(QFileInfo::exists(work + "/drugi.xml"));
+
+  // The user sets the date.
+  boxes.shown.clear();
+  typeDate(w->odteVALUTA, "20.02.2025");
+  std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
+  ASSERT_NE(r, nullptr) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(r->dVALUTA_PLACANJA, QDate(2025, 2, 20));
+
+  // Not read again, then a read that gives the date.
+  w->obRELOAD->click();
+  EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+  books.book(second).put("D1", textCell("01.03.2025"));
+  w->obRELOAD->click();
+  r = w->NAPRAVI_XML(true);
+  ASSERT_NE(r, nullptr) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(r->dVALUTA_PLACANJA, QDate(2025, 3, 1));
+  EXPECT_EQ(r->dDATUM_IZDAVANJA, QDate(2022, 12, 14)) << "a date without an address is today's";
+}
+
+// A quantity cell that shows the asterisks of a number too large for it is
+// no 0: the table shows them and the build names the cell.
+TEST_F(IzsrcXml, AQuantityShowingAsterisksStopsTheBuild) {
+  for (bool ods : {false, true}) {
+    SCOPED_TRACE(ods ? "ODS" : "XLS");
+    MyIZSRC* w = ready(ods, ods ? "zvezdice-o" : "zvezdice-x");
+    books.book(src).put("B5", textCell("********,***"));
+    w->obRELOAD->click();
+    EXPECT_EQ(cell(w, 0, "KOLICINA"), "********,***");
+    boxes.shown.clear();
+    EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("U 1. redu tabele, u koloni \"Količina\", broj ne staje u "
+                                                           "prikaz (******)!\nXML fajl nije napravljen.")});
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(src).path() + "/" + QFileInfo(src).completeBaseName() + ".xml"));
+  }
 }
 
 TEST_F(IzsrcXml, WithoutAPdfTheWorkbookNamesTheDocument) {

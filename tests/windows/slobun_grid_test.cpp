@@ -152,6 +152,44 @@ TEST(SlobunGrid, ValuesThatDoNotFitUndoTheEdit) {
   EXPECT_TRUE(e.writes.isEmpty());
 }
 
+// A row the program wrote is recomputed whole: no amount is left empty
+// beside it, what does not fit or cannot be known shows asterisks.
+TEST(SlobunGrid, AWrittenRowShowsAsterisksWhereAnAmountDoesNotFit) {
+  const QString refusal = QString::fromUtf8("U 2. redu tabele, u koloni \"%1\", broj ne staje u prikaz (******)!");
+  struct Case {
+    const char* name;
+    QList<Typed> cells;  // as written, before the recomputation
+    const char* field;
+    const char* caption;
+    QStringList expected;  // VREDB, OSN, VREDP, CENB after it
+  };
+  const QString stars = "***********,**";
+  const Case cases[] = {
+      {"value too large", {{"KOLICINA", "99999"}, {"CENB", "9999999,0000"}, {"STOPA", "20,00"}}, "CENB",
+       "Vrednost bez PDV-a", {stars, stars, stars, "9999999,0000"}},
+      {"quantity shows asterisks", {{"KOLICINA", "********,***"}, {"CENB", "5,0000"}}, "CENB", "Količina",
+       {stars, stars, stars, "5,0000"}},
+      {"value with VAT shows asterisks", {{"KOLICINA", "1,000"}, {"VREDP", "***********,**"}}, "VREDP", "Vrednost sa PDV-om",
+       {stars, stars, stars, "*******,****"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList row(11, QString());
+    for (const Typed& t : c.cells) row[col(t.field)] = t.text;
+    const SlobunEdit e = SLOBUN_ZAVISNE_UPISANE(kolone(), row, 2, c.field);
+    EXPECT_EQ(e.error, refusal.arg(QString::fromUtf8(c.caption)));
+    for (const SlobunCell& w : e.writes) row[w.column] = w.shown;
+    EXPECT_EQ((QStringList{row[col("VREDB")], row[col("OSN")], row[col("VREDP")], row[col("CENB")]}), c.expected);
+  }
+  // A row that fits is written as a typed one would be.
+  QStringList row(11, QString());
+  row[col("KOLICINA")] = "2,000";
+  row[col("CENB")] = "100,0000";
+  const SlobunEdit e = SLOBUN_ZAVISNE_UPISANE(kolone(), row, 1, "CENB");
+  EXPECT_TRUE(e.error.isEmpty());
+  EXPECT_EQ(e.writes.size(), SLOBUN_ZAVISNE(kolone(), row, 1, "CENB").writes.size());
+}
+
 TEST(SlobunGrid, ColumnsTotalsAndRowCounts) {
   const QList<MyKOLONA> free = SLOBUN_KOLONE(false), yt = SLOBUN_KOLONE(true);
   ASSERT_EQ(free.size(), 11);

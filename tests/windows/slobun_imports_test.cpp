@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "common/picture.h"
 #include "settings/preuznbs.h"
 #include "slobun_fixture.h"
 #include "support/cursorwatch.h"
@@ -122,6 +123,29 @@ TEST_F(SlobunImport, TheLinesOfTheFixedColumnsReplaceTheGrid) {
   EXPECT_EQ(books.opened.size(), 1);
   EXPECT_EQ(books.closed, 1);
   EXPECT_EQ(books.holds, 1) << "the office is kept for the next import";
+}
+
+// A line whose value does not fit its column shows asterisks, never empty
+// amounts: the total shows them too, and the invoice is not made of it.
+TEST_F(SlobunImport, ALineThatDoesNotFitShowsAsterisksAndStopsTheBuild) {
+  const QString path = workbook("veliko.xlsx");
+  FakeWorkbooks::Book& b = books.book(path);
+  b.usedRows = 3;
+  b.put("AZ2", textCell("Malo")).put("E2", numberCell(2)).put("T2", numberCell(10)).put("AB2", numberCell(20));
+  b.put("AZ3", textCell("Veliko")).put("E3", numberCell(99999)).put("T3", numberCell(9999999)).put("AB3", numberCell(20));
+  MySLOBUN* w = filled();
+  import(w, path);
+  const QString refusal =
+      QString::fromUtf8("U 2. redu tabele, u koloni \"Vrednost bez PDV-a\", broj ne staje u prikaz (******)!");
+  EXPECT_EQ(boxes.texts(), QStringList{refusal}) << "one box for the import";
+  EXPECT_EQ(rowOf(w, 1, kFields).mid(6), QStringList({"20,00", "", "20,00", "20,00", "24,00"}));
+  const QString stars = "***********,**";
+  EXPECT_EQ(rowOf(w, 2, kFields).mid(4), QStringList({"99999,000", "9999999,0000", stars, "", "20,00", stars, stars}));
+  EXPECT_TRUE(PICTURE_OVERFLOW(total(w))) << total(w).toStdString();
+  boxes.shown.clear();
+  EXPECT_EQ(w->NAPRAVI_XML(true), nullptr);
+  ASSERT_EQ(boxes.shown.size(), 1);
+  EXPECT_TRUE(boxes.texts()[0].startsWith(refusal)) << boxes.texts()[0].toStdString();
 }
 
 TEST_F(SlobunImport, TheGridIsSizedToTheLinesRead) {

@@ -583,7 +583,7 @@ TEST_F(SlobunQumir, APickedLinkEndsUpInTheInvoiceDocument) {
   store({.naziv = "Alfa d.o.o.", .pib = "123456789", .mesto = "Novi Sad", .adresa = "Bulevar 1", .postBroj = "21000"});
   put("2022_12_15_10_11_12.web", link("A1%2BB2") + "\r\n");
   serve(journal("10:123456789", {{"Hleb beli", "kom", "Ђ", "60,00", "2", "120,00"},
-                                 {"So &amp; biber", "kg", "Г", "100,00", "0.500", "50,00"}}));
+                                 {"So &amp; biber", "kg", "Е", "110,00", "0.500", "55,00"}}));
   MySLOBUN* w = open(false);
   w->oleBRDOK->setText("77");
   listDialog([](QListWidget* l, QDialog*) { check(l, "15.12.2022 10:11:12"); }, "Ok");
@@ -605,7 +605,7 @@ TEST_F(SlobunQumir, APickedLinkEndsUpInTheInvoiceDocument) {
   EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cbc:InvoicedQuantity"), (QStringList{"2", "0.5"}));
   EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cac:Price/cbc:PriceAmount"), (QStringList{"50.00", "100.00"}));
   EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory/cbc:Percent"),
-            (QStringList{"20", "0"}));
+            (QStringList{"20", "10"}));
   EXPECT_EQ(x.values("Invoice/cac:InvoiceLine/cbc:LineExtensionAmount"), (QStringList{"100.00", "50.00"}));
 }
 

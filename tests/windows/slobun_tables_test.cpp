@@ -158,6 +158,25 @@ TEST_F(SlobunTables, ArticlesAreFoundByCodeThenBarcodeThenName) {
   EXPECT_EQ(order, (QStringList{"#5", "#6", "Kafa#2", "Novi naziv#1", "Voda 0,5#3", "Čaj#4"}));
 }
 
+// A code, barcode or name of only blanks is no key: the row never lands on a
+// stored article that has none.
+TEST_F(SlobunTables, AKeyOfOnlyBlanksIsNoKey) {
+  ASSERT_EQ(save(SlobunArtikal{"", "", QString::fromUtf8("Usluga bez šifre"), "kom", 20, 10}), SlogIshod::Upisan);
+  ASSERT_EQ(save(SlobunArtikal{"   ", "", "Sok", "l", 20, 2}), SlogIshod::Upisan);
+  ASSERT_EQ(save(SlobunArtikal{"", "  ", "Voda", "l", 10, 1}), SlogIshod::Upisan);
+  ASSERT_EQ(save(SlobunArtikal{" ", " ", "  ", "", 20, 3}), SlogIshod::Upisan);
+  bool opened = false;
+  ASSERT_TRUE(OTVORI_ART_TABELU(opened));
+  const QList<SlobunArtikal> all = SVI_ARTIKLI();
+  ZATVORI_AKO("ART", opened);
+  ASSERT_EQ(all.size(), 4) << "each row appended";
+  EXPECT_EQ(all[0].naziv, QString::fromUtf8("Usluga bez šifre"));
+  EXPECT_DOUBLE_EQ(all[0].cenb, 10) << "the stored article is untouched";
+  EXPECT_EQ(all[1].naziv, "Sok");
+  EXPECT_EQ(all[2].naziv, "Voda");
+  EXPECT_EQ(all[3].naziv, "");
+}
+
 TEST_F(SlobunTables, ReadingStopsWhenAskedAndLongTextsAreCutWhole) {
   // 79 letters and a two-byte letter: 81 bytes, cut before the letter.
   const QString longName = QString(79, 'a') + QString::fromUtf8("š");

@@ -6,6 +6,7 @@
 #include "common/dbf/dbftest.h"
 #include "einvoice/xmlpaths.h"
 #include "support/recordingshell.h"
+#include "support/typeddates.h"
 
 #include "common/dbf/workarea.h"
 #include "slobun_fixture.h"
@@ -57,6 +58,17 @@ class SlobunXml : public SlobunTest {
     return l;
   }
 };
+
+TEST_F(SlobunXml, TypedDatesAreTheDocumentsDates) {
+  MySLOBUN* w = typed(true);
+  typeEveryCase(w->odteVALUTA, boxes);
+  // What the editor holds is what the document gets.
+  typeDate(w->odteVALUTA, "15.3.23");
+  const std::unique_ptr<MyERACUN> r = w->NAPRAVI_XML(true);
+  ASSERT_NE(r, nullptr) << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(r->dVALUTA_PLACANJA, QDate(2023, 3, 15));
+  EXPECT_TRUE(readFile(r->cFN_XML_FULL).contains("<cbc:DueDate>2023-03-15</cbc:DueDate>"));
+}
 
 TEST_F(SlobunXml, WorkbookModeNamesTheDocumentAfterYearAndNumber) {
   MySLOBUN* w = typed(true, "2022", " 15 ");

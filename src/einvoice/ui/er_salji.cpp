@@ -16,6 +16,7 @@
 #include "einvoice/ui/er_salji_internal.h"
 #include "einvoice/send_answers.h"
 #include "einvoice/myeracun.h"
+#include "ui/dateedit.h"
 #include "ui/kolona.h"
 
 namespace korvan {
@@ -47,10 +48,8 @@ bool UPIT_SLANJA(QWidget* /*mainWindow*/, const QFont& font, const MyERACUN& rec
   buyer->setMinimumWidth(int(40 * NPOINTSIZE(&dlg)));
   grid->addWidget(buyer, 2, 1);
   grid->addWidget(new QLabel(QStringLiteral("Datum izdavanja"), &dlg), 3, 0);
-  auto* date = new QDateEdit(&dlg);
+  auto* date = new DateEdit(&dlg);
   date->setObjectName(QStringLiteral("datumIzdavanja"));
-  date->setCalendarPopup(true);
-  date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   if (record.dDATUM_IZDAVANJA.isValid()) date->setDate(record.dDATUM_IZDAVANJA);
   grid->addWidget(date, 3, 1);
   QCheckBox* crf = nullptr;
@@ -81,6 +80,8 @@ bool UPIT_SLANJA(QWidget* /*mainWindow*/, const QFont& font, const MyERACUN& rec
   if (dlg.exec() != QDialog::Accepted) return false;
 
   if (crf) registerFlag = crf->isChecked();
+  // Typed and not yet taken (the dialog ended without the focus leaving it).
+  date->commitTyped();
   const QDate edited = date->date();
   const QString path = record.cFN_XML_FULL;
   if (record.dDATUM_IZDAVANJA.isValid() && edited != record.dDATUM_IZDAVANJA && QFile::exists(path) &&

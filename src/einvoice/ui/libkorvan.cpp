@@ -26,7 +26,7 @@ std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
     const QString& komitMatbroj, const QString& komitPostBroj, const QString& komitEmail,
     const QString& komitJbkjs, const QString& iniFile, const QString& pdfPath,
     const QTableWidget* table, const QFont& font, const QList<MyKOLONA>& kolone, bool quiet,
-    const QString& taxCat, const QString& taxExem, const std::optional<AttachList>& attach) {
+    const QString& taxCat, const QString& taxExem, const std::optional<AttachList>& attach, bool taxPicker) {
   InvoiceInput in{.brdok = brdok,
                   .datumIzdavanja = datumIzdavanja,
                   .valutaPlacanja = valutaPlacanja,
@@ -46,6 +46,7 @@ std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
                   .seller = readInvoiceSeller(iniFile),
                   .taxCat = taxCat,
                   .taxExem = taxExem,
+                  .taxPicker = taxPicker,
                   .attach = attach};
   // A path that names no file means no PDF; the windows' marker ending is
   // not part of the name the document takes.

@@ -21,7 +21,8 @@ namespace korvan {
 // No record (after a message) when the document cannot be built or written.
 // A pdfPath that names no file means no PDF: the document is then named after
 // the path, without the NO_PDF_MARKER ending the windows give it. The record
-// keeps pdfPath as given.
+// keeps pdfPath as given. taxPicker false: the window has no category picker
+// (the refusal of a rate its category forbids then says so).
 std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
     const QString& brdok, const QDate& datumIzdavanja, const QDate& valutaPlacanja,
     const QString& operater, const QDate& datumPrometa, const QString& otpremnica,
@@ -31,7 +32,7 @@ std::unique_ptr<MyERACUN> FUNC_NAPRAVI_XML(
     const QString& komitJbkjs, const QString& iniFile, const QString& pdfPath,
     const QTableWidget* table, const QFont& font, const QList<MyKOLONA>& kolone, bool quiet,
     const QString& taxCat, const QString& taxExem,
-    const std::optional<AttachList>& attach = std::nullopt);
+    const std::optional<AttachList>& attach = std::nullopt, bool taxPicker = true);
 
 // The ending an invoice window puts after its source path when there is no
 // PDF: "NESTO STO NE POSTOJI".

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "einvoice/salji_fixture.h"
+#include "einvoice/ui/er_salji_internal.h"
 #include "platform/process.h"
+#include "support/typeddates.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -217,6 +219,29 @@ TEST_F(SendEdgeTest, ChangedIssueDateIsWrittenIntoTheSentDocument) {
   }
   // The record keeps its date; only the document changed.
   EXPECT_EQ(record.dDATUM_IZDAVANJA, QDate(2024, 3, 5));
+}
+
+TEST_F(SendEdgeTest, ATypedIssueDateIsTheOneWrittenIntoTheDocument) {
+  for (const TypedDate& c : typedDates()) {
+    SCOPED_TRACE(c.keys);
+    setDocument(record.cFN_XML_FULL);
+    boxes.shown.clear();
+    boxes.answers = {1};  // yes, change the issue date
+    confirm([&](QDialog* d) { typeDate(d->findChild<QDateEdit*>("datumIzdavanja"), QString::fromLatin1(c.keys)); });
+    bool registerFlag = false;
+    EXPECT_TRUE(UPIT_SLANJA(nullptr, QApplication::font(), record, false, false, registerFlag));
+    QFile f(record.cFN_XML_FULL);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    if (c.date.isValid()) {
+      EXPECT_EQ(boxes.count(BoxKind::YesNo), 1);
+      EXPECT_EQ(f.readAll(), smallDocument(c.date.toString("yyyy-MM-dd").toLatin1().constData()));
+    } else {
+      // Refused while typing: the dialog kept the record's date.
+      ASSERT_EQ(boxes.shown.size(), 1);
+      EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromUtf8(c.refusal))) << boxes.texts()[0].toStdString();
+      EXPECT_EQ(f.readAll(), smallDocument());
+    }
+  }
 }
 
 TEST_F(SendEdgeTest, IssueDateThatCannotBeWrittenSendsNothing) {
