@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/mainwindow.h"
+#include "app/messages.h"
 #include "app/myapplication.h"
 #include "app/myerror.h"
 #include "common/apppath.h"
@@ -11,10 +12,12 @@
 #include "common/letters.h"
 #include "common/lookglobals.h"
 #include "common/shellhooks.h"
+#include "platform/runtimedir.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <memory>
 
@@ -24,6 +27,8 @@ static void unregisterIcons() { Q_CLEANUP_RESOURCE(korvan_icons); }
 
 namespace korvan {
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "korvan.startup")
 
 std::unique_ptr<QApplication>& ownApplication() {
   static std::unique_ptr<QApplication> app;
@@ -56,6 +61,10 @@ void QT_START(int& argc, char** argv) {
   if (argc > 0 && argv && argv[0]) SET_APPPATH_FROM_ARGV0(QString::fromLocal8Bit(argv[0]));
   MY_ERRORSYS();
   setExitStep([] { QT_END(); });
+  installMessageHandler();
+  // Before the application object, which looks for the session's runtime folder.
+  if (const platform::RuntimeDirResult rt = platform::ensureRuntimeDir(); rt.path.isEmpty())
+    qCWarning(lcStartup, "no runtime folder: %s", qUtf8Printable(rt.error));
   PLUG_LIBRARIES();
   if (!QApplication::instance()) ownApplication() = std::make_unique<MyApplication>(argc, argv);
   if (!g_iconsRegistered) {

@@ -61,7 +61,15 @@ class DesktopShell : public Shell {
   bool startProgram(const QString& program, const QStringList& args,
                     const QString& folder) override {
     if (program.isEmpty()) return false;
-    return QProcess::startDetached(program, args, folder);
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setWorkingDirectory(folder);
+    // Nothing it prints reaches the terminal the program was started from.
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    return p.startDetached();
   }
 };
 

@@ -29,7 +29,7 @@ class Shell {
   // An http(s) or file link; any other scheme is refused (NoSuchPath).
   virtual OpenResult openUrl(const QUrl& url) = 0;
   // A program with an argument list (never through a command interpreter),
-  // detached, in folder (empty: the current folder).
+  // detached, in folder (empty: the current folder), its output going nowhere.
   virtual bool startProgram(const QString& program, const QStringList& args,
                             const QString& folder = QString()) = 0;
 };

@@ -8,6 +8,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
   ::testing::InitGoogleTest(&argc, argv);
+  // A child test that runs the program's own start-up, which makes the
+  // application object itself.
+  if (qEnvironmentVariableIsSet("KORVAN_TEST_OWN_APP")) return RUN_ALL_TESTS();
   QApplication app(argc, argv);
   QFont f("DejaVu Sans");
   f.setPointSize(10);

@@ -1,0 +1,112 @@
+// Messages while the program runs: Qt's own and the program's go to the logs
+// in the program folder, none to the terminal.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/messages.h"
+#include "app/startup.h"
+#include "support/programfolder.h"
+
+using namespace korvan;
+
+namespace {
+
+// What the code under test writes to the error output (file descriptor 2).
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const QByteArray path = QFile::encodeName(dir_.filePath("stderr"));
+    FILE* f = std::fopen(path.constData(), "w");
+    ::dup2(::fileno(f), 2);
+    std::fclose(f);
+  }
+  ~StderrCapture() { restore(); }
+  QByteArray text() {
+    restore();
+    QFile f(dir_.filePath("stderr"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryDir dir_;
+  int saved_ = -1;
+};
+
+TEST(Messages, QtsNoiseAndTheProgramsOwnGoToTheirLogsNotTheTerminal) {
+  test::TempProgramFolder dir;
+  // A log left over the limit by earlier runs is started anew.
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("LOG")));
+  ASSERT_TRUE(dir.write("LOG/QT.TXT", QByteArray(kQtLogLimit + 1, 'x')));
+  installMessageHandler();
+  StderrCapture err;
+  qWarning("OpenType support missing for \"%s\", script %d", "Courier", 11);
+  qCWarning(QLoggingCategory("qt.qpa.xcb")) << "could not connect to display";
+  qDebug("a debug line");
+  qCInfo(QLoggingCategory("qt.text")) << "an info line";
+  qCCritical(QLoggingCategory("korvan.tables")) << "closing table KOMIT: no space left";
+  EXPECT_EQ(err.text().toStdString(), "");
+
+  const QString qt = QString::fromUtf8(dir.read("LOG/QT.TXT"));
+  EXPECT_LT(qt.size(), 1000) << "started anew";
+  EXPECT_TRUE(qt.contains("[default warning] OpenType support missing for \"Courier\", script 11\r\n")) << qt.toStdString();
+  EXPECT_TRUE(qt.contains("[qt.qpa.xcb warning] could not connect to display\r\n")) << qt.toStdString();
+  EXPECT_FALSE(qt.contains("debug line") || qt.contains("info line") || qt.contains("KOMIT")) << qt.toStdString();
+  const QString own = QString::fromUtf8(dir.read("LOG/MSG.TXT"));
+  EXPECT_TRUE(own.contains("[korvan.tables critical] closing table KOMIT: no space left\r\n")) << own.toStdString();
+  EXPECT_FALSE(own.contains("OpenType")) << own.toStdString();
+}
+
+// Runs in a child process without the test's application object: the whole
+// program in the program folder KORVAN_CHILD_DIR, its event loop ended as
+// soon as it runs.
+TEST(MessagesChild, DISABLED_Run) {
+  const QString folder = qEnvironmentVariable("KORVAN_CHILD_DIR");
+  if (folder.isEmpty() || QCoreApplication::instance()) GTEST_SKIP();
+  qAddPreRoutine([] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  });
+  QByteArray exe = QFile::encodeName(folder + "/korvan");
+  char* argv[] = {exe.data(), nullptr};
+  int argc = 1;
+  EXPECT_EQ(RUN(argc, argv), 0);
+}
+
+TEST(MessagesProcess, AStartWithoutARuntimeFolderPrintsNothing) {
+  QTemporaryDir dir, tmp;
+  ASSERT_TRUE(dir.isValid() && tmp.isValid());
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVAN_CHILD_DIR", dir.path());
+  env.insert("KORVAN_TEST_OWN_APP", "1");
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("TMPDIR", tmp.path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=MessagesChild.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QByteArray out = child.readAllStandardOutput();
+  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  EXPECT_EQ(child.readAllStandardError().toStdString(), "");
+  EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' ').startsWith("runtime-"))
+      << "the private runtime folder";
+}
+
+}  // namespace
