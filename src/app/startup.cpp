@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "app/myapplication.h"
 #include "app/myerror.h"
+#include "app/qttexts.h"
 #include "common/apppath.h"
 #include "common/dbf/workarea.h"
 #include "common/dates.h"
@@ -67,6 +68,8 @@ void QT_START(int& argc, char** argv) {
     qCWarning(lcStartup, "no runtime folder: %s", qUtf8Printable(rt.error));
   PLUG_LIBRARIES();
   if (!QApplication::instance()) ownApplication() = std::make_unique<MyApplication>(argc, argv);
+  // Before any window: the boxes and dialogs that Qt draws speak Serbian.
+  if (!installQtTexts()) qCWarning(lcStartup, "Qt's Serbian texts could not be loaded");
   if (!g_iconsRegistered) {
     registerIcons();
     g_iconsRegistered = true;

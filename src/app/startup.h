@@ -19,7 +19,7 @@ int RUN(int& argc, char** argv);
 // Initialisation: the program folder from argv[0], the error handler (with
 // QT_END as its exit step), the message handler (app/messages.h), the
 // session's runtime folder, the plugged-in libraries, the application object
-// (unless one exists) and the icons.
+// (unless one exists) with Qt's own texts in Serbian, and the icons.
 void QT_START(int& argc, char** argv);
 // Start-up up to the shown main window, without the event loop. nullptr when
 // the updater took over. The window stays owned by the shell.
