@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <memory>
 
 // The icon bundle is compiled in by the build (resource "korvan_icons").
@@ -151,7 +152,21 @@ GlavniProzor* GLAVNI_PROZOR() { return mainWindow().get(); }
 
 void ZATVORI_GLAVNI_PROZOR() { mainWindow().reset(); }
 
+bool HAS_DISPLAY(int argc, char** argv) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)) return true;
+  return false;
+}
+
 int RUN(int& argc, char** argv) {
+  if (!QApplication::instance() && !HAS_DISPLAY(argc, argv)) {
+    std::fputs("Korvan radi samo u grafičkom okruženju: nije postavljen ni DISPLAY ni WAYLAND_DISPLAY.\n"
+               "Pokrenite ga sa radne površine (ili preko ssh -X).\n",
+               stderr);
+    return 1;
+  }
   return guardedMain([&] {
     QT_START(argc, argv);
     const int code = MAIN();

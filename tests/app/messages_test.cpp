@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "app/messages.h"
@@ -85,28 +87,53 @@ TEST(MessagesChild, DISABLED_Run) {
   QByteArray exe = QFile::encodeName(folder + "/korvan");
   char* argv[] = {exe.data(), nullptr};
   int argc = 1;
-  EXPECT_EQ(RUN(argc, argv), 0);
+  std::exit(RUN(argc, argv));
+}
+
+// The whole program in a child process with the environment changed:
+// its exit code, what it printed (stdout, then stderr) and its program folder.
+struct Child {
+  int code = -1;
+  QByteArray out, err;
+};
+Child runProgram(const QString& folder, const QStringList& unset, const QMap<QString, QString>& set = {}) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVAN_CHILD_DIR", folder);
+  env.insert("KORVAN_TEST_OWN_APP", "1");
+  for (const QString& name : unset) env.remove(name);
+  for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=MessagesChild.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+  Child c;
+  if (!child.waitForFinished(60000)) return c;
+  c.code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+  c.out = child.readAllStandardOutput();
+  c.err = child.readAllStandardError();
+  return c;
 }
 
 TEST(MessagesProcess, AStartWithoutARuntimeFolderPrintsNothing) {
   QTemporaryDir dir, tmp;
   ASSERT_TRUE(dir.isValid() && tmp.isValid());
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KORVAN_CHILD_DIR", dir.path());
-  env.insert("KORVAN_TEST_OWN_APP", "1");
-  env.remove("XDG_RUNTIME_DIR");
-  env.insert("TMPDIR", tmp.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=MessagesChild.DISABLED_Run", "--gtest_also_run_disabled_tests"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const QByteArray out = child.readAllStandardOutput();
-  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-  EXPECT_EQ(child.readAllStandardError().toStdString(), "");
+  const Child c = runProgram(dir.path(), {"XDG_RUNTIME_DIR"}, {{"TMPDIR", tmp.path()}});
+  EXPECT_EQ(c.code, 0) << c.out.toStdString();
+  EXPECT_EQ(c.err.toStdString(), "");
   EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' ').startsWith("runtime-"))
       << "the private runtime folder";
+  EXPECT_TRUE(QFile::exists(dir.path() + "/LOG/QT.TXT")) << "Qt had its say, in the log";
+}
+
+TEST(MessagesProcess, WithoutAGraphicalSessionItSaysSoAndEnds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Child c = runProgram(dir.path(), {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(c.code, 1);
+  EXPECT_EQ(QString::fromUtf8(c.err).toStdString(),
+            "Korvan radi samo u grafičkom okruženju: nije postavljen ni DISPLAY ni WAYLAND_DISPLAY.\n"
+            "Pokrenite ga sa radne površine (ili preko ssh -X).\n");
+  EXPECT_FALSE(QFile::exists(dir.path() + "/TMP")) << "nothing started";
 }
 
 }  // namespace

@@ -43,6 +43,16 @@ void menuTexts(QMenu* m, QStringList& t) {
   }
 }
 
+// The texts of an editor's own context menu, submenus included.
+template <class Editor>
+QStringList contextMenuTexts() {
+  Editor e(QStringLiteral("x"));
+  std::unique_ptr<QMenu> m(e.createStandardContextMenu());
+  QStringList t;
+  menuTexts(m.get(), t);
+  return t;
+}
+
 QMessageBox* yesNoBox() { return new QMessageBox(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No); }
 
 QFileDialog* fileDialog(QFileDialog::FileMode mode) {
@@ -90,22 +100,8 @@ const std::vector<Shown>& everything() {
          d.setOption(QColorDialog::DontUseNativeDialog);
          return shownTexts(&d);
        }},
-      {"line edit menu",
-       [] {
-         QLineEdit e(QStringLiteral("x"));
-         std::unique_ptr<QMenu> m(e.createStandardContextMenu());
-         QStringList t;
-         menuTexts(m.get(), t);
-         return t;
-       }},
-      {"text pane menu",
-       [] {
-         QPlainTextEdit e(QStringLiteral("x"));
-         std::unique_ptr<QMenu> m(e.createStandardContextMenu());
-         QStringList t;
-         menuTexts(m.get(), t);
-         return t;
-       }},
+      {"line edit menu", contextMenuTexts<QLineEdit>},
+      {"text pane menu", contextMenuTexts<QPlainTextEdit>},
   };
   return all;
 }
