@@ -133,8 +133,8 @@ TEST(QtTexts, EveryBoxAndDialogQtDrawsSpeaksSerbianAfterStartUp) {
   EXPECT_TRUE(shownTexts(&colour).contains(QString::fromUtf8("&Dodaj u korisničke boje")));
 
   // Nothing English is left: a text that reads as before start-up is one
-  // that the translation misses. "&HTML:" and "Folder" read alike in both.
-  const QStringList alike = {QStringLiteral("&HTML:"), QStringLiteral("Folder")};
+  // that the translation misses. "&HTML:" reads alike in both.
+  const QStringList alike = {QStringLiteral("&HTML:")};
   for (size_t i = 0; i < everything().size(); ++i) {
     SCOPED_TRACE(everything()[i].name);
     const QStringList serbian = everything()[i].texts();
