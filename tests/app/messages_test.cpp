@@ -21,6 +21,11 @@ using namespace korvan;
 
 namespace {
 
+// Categories as Qt's own code and the program's use them.
+Q_LOGGING_CATEGORY(lcXcb, "qt.qpa.xcb")
+Q_LOGGING_CATEGORY(lcText, "qt.text")
+Q_LOGGING_CATEGORY(lcTables, "korvan.tables")
+
 // What the code under test writes to the error output (file descriptor 2).
 class StderrCapture {
  public:
@@ -59,10 +64,10 @@ TEST(Messages, QtsNoiseAndTheProgramsOwnGoToTheirLogsNotTheTerminal) {
   installMessageHandler();
   StderrCapture err;
   qWarning("OpenType support missing for \"%s\", script %d", "Courier", 11);
-  qCWarning(QLoggingCategory("qt.qpa.xcb")) << "could not connect to display";
+  qCWarning(lcXcb) << "could not connect to display";
   qDebug("a debug line");
-  qCInfo(QLoggingCategory("qt.text")) << "an info line";
-  qCCritical(QLoggingCategory("korvan.tables")) << "closing table KOMIT: no space left";
+  qCInfo(lcText) << "an info line";
+  qCCritical(lcTables) << "closing table KOMIT: no space left";
   EXPECT_EQ(err.text().toStdString(), "");
 
   const QString qt = QString::fromUtf8(dir.read("LOG/QT.TXT"));
