@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds, and runs every test through ctest, then
+# Sets up a Debian 12 machine, builds everything (the program, every test, fuzz
+# program and benchmark), and runs every test through ctest, then
 # again in the sanitizer build (scripts/check.sh; KORVAN_SKIP_CHECK_BUILD=1 leaves it out).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)

@@ -7,9 +7,13 @@ packages=(
   # build (Qt's cmake files look for the GL and Vulkan headers)
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
+  # the program's own Serbian translation of Qt's texts (lrelease, Qt6LinguistTools)
+  qt6-tools-dev qt6-l10n-tools
   libgtest-dev
   # program: the e-invoice and receipt calls, the call stack's source lines
   curl ca-certificates binutils
+  # opening documents and folders with the desktop's program (xdg-open)
+  xdg-utils
   # the update check: CRC-32 from zlib
   zlib1g-dev
   fonts-liberation2 fonts-dejavu-core

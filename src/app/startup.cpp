@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include "app/mainwindow.h"
+#include "app/messages.h"
 #include "app/myapplication.h"
 #include "app/myerror.h"
+#include "app/qttexts.h"
 #include "common/apppath.h"
 #include "common/dbf/workarea.h"
 #include "common/dates.h"
@@ -11,11 +13,14 @@
 #include "common/letters.h"
 #include "common/lookglobals.h"
 #include "common/shellhooks.h"
+#include "platform/runtimedir.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
+#include <QLoggingCategory>
 
+#include <cstdio>
 #include <memory>
 
 // The icon bundle is compiled in by the build (resource "korvan_icons").
@@ -24,6 +29,8 @@ static void unregisterIcons() { Q_CLEANUP_RESOURCE(korvan_icons); }
 
 namespace korvan {
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "korvan.startup")
 
 std::unique_ptr<QApplication>& ownApplication() {
   static std::unique_ptr<QApplication> app;
@@ -56,8 +63,14 @@ void QT_START(int& argc, char** argv) {
   if (argc > 0 && argv && argv[0]) SET_APPPATH_FROM_ARGV0(QString::fromLocal8Bit(argv[0]));
   MY_ERRORSYS();
   setExitStep([] { QT_END(); });
+  installMessageHandler();
+  // Before the application object, which looks for the session's runtime folder.
+  if (const platform::RuntimeDirResult rt = platform::ensureRuntimeDir(); rt.path.isEmpty())
+    qCWarning(lcStartup, "no runtime folder: %s", qUtf8Printable(rt.error));
   PLUG_LIBRARIES();
   if (!QApplication::instance()) ownApplication() = std::make_unique<MyApplication>(argc, argv);
+  // Before any window: the boxes and dialogs that Qt draws speak Serbian.
+  if (!installQtTexts()) qCWarning(lcStartup, "Qt's Serbian texts could not be loaded");
   if (!g_iconsRegistered) {
     registerIcons();
     g_iconsRegistered = true;
@@ -139,7 +152,21 @@ GlavniProzor* GLAVNI_PROZOR() { return mainWindow().get(); }
 
 void ZATVORI_GLAVNI_PROZOR() { mainWindow().reset(); }
 
+bool HAS_DISPLAY(int argc, char** argv) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)) return true;
+  return false;
+}
+
 int RUN(int& argc, char** argv) {
+  if (!QApplication::instance() && !HAS_DISPLAY(argc, argv)) {
+    std::fputs("Korvan radi samo u grafičkom okruženju: nije postavljen ni DISPLAY ni WAYLAND_DISPLAY.\n"
+               "Pokrenite ga sa radne površine (ili preko ssh -X).\n",
+               stderr);
+    return 1;
+  }
   return guardedMain([&] {
     QT_START(argc, argv);
     const int code = MAIN();

@@ -13,12 +13,18 @@ struct StartupKeys {
   bool slobunYt = false;                     // IMA_SLOBUN_YT is "T"
 };
 
-// Whole run: QT_START, MAIN, QT_END; returns the process's exit code.
+// Whole run: QT_START, MAIN, QT_END; returns the process's exit code. Without
+// a graphical session (HAS_DISPLAY false) it says so on the error output and
+// returns 1 at once.
 int RUN(int& argc, char** argv);
+// True when Qt has a display to open: DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM is set, or a "-platform" argument names one.
+bool HAS_DISPLAY(int argc, char** argv);
 
 // Initialisation: the program folder from argv[0], the error handler (with
-// QT_END as its exit step), the plugged-in libraries, the application object
-// (unless one exists) and the icons.
+// QT_END as its exit step), the message handler (app/messages.h), the
+// session's runtime folder, the plugged-in libraries, the application object
+// (unless one exists) with Qt's own texts in Serbian, and the icons.
 void QT_START(int& argc, char** argv);
 // Start-up up to the shown main window, without the event loop. nullptr when
 // the updater took over. The window stays owned by the shell.

@@ -1,11 +1,13 @@
 #include "common/presenter.h"
 
-#include <QtGlobal>
+#include <QLoggingCategory>
 #include <map>
 #include <utility>
 
 namespace korvan {
 namespace {
+
+Q_LOGGING_CATEGORY(lcBoxes, "korvan.boxes")
 
 std::map<BoxKind, BoxShower>& showers() {
   static std::map<BoxKind, BoxShower> s;
@@ -18,8 +20,9 @@ class RealPresenter : public Presenter {
     auto it = showers().find(box.kind);
     if (it != showers().end() && it->second) return it->second(box);
     // No dialogs installed (a program without the window framework): the
-    // text goes to the error output and the answer is "none".
-    qWarning("%s: %s", qUtf8Printable(box.title), qUtf8Printable(box.text));
+    // text goes to the error output (or the program's message handler) and
+    // the answer is "none".
+    qCWarning(lcBoxes, "%s: %s", qUtf8Printable(box.title), qUtf8Printable(box.text));
     return 0;
   }
 };

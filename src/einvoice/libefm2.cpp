@@ -10,12 +10,12 @@
 
 #include "common/apppath.h"
 #include "common/dates.h"
+#include "common/desktop.h"
 #include "common/files.h"
 #include "common/msg.h"
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "einvoice/libefman.h"
-#include "platform/shell.h"
 
 namespace korvan {
 namespace {
@@ -183,7 +183,7 @@ bool EFM_SNIMI_OTVORI_FAJL_IZ_XML(const QString& element, const QString& documen
       return MSG(QStringLiteral("Sadržaj elementa ") + element + QStringLiteral(" nije PDF fajl, ne otvaram ga!"));
     ok = WRITE_MEMO_BYTES(target, bytes);
   }
-  if (ok && !silent) platform::shell().openDocument(target);
+  if (ok && !silent) openOnDesktop(target);
   return ok;
 }
 

@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "common/desktop.h"
 #include "common/files.h"
 #include "common/msg.h"
 #include "einvoice/ublwriter.h"
 #include "platform/savefile.h"
-#include "platform/shell.h"
 
 namespace korvan {
 QStringList AERACUNI_POSREDNIK() {
@@ -43,7 +43,7 @@ bool MyERACUN::KOPIRAJ(const QString& folder, bool neOtvaraj) {
   if (QFileInfo(cFN_PDF_FULL).isFile()) ok = KOPI_FAJL(folder, cFN_PDF_FULL);
   if (ok) ok = KOPI_FAJL(folder, cFN_XML_FULL);
   if (!ok) return MSG(QString::fromUtf8("Greška pri kopiranju u folder:\n") + folder);
-  if (!neOtvaraj) platform::shell().openDocument(folder.trimmed());
+  if (!neOtvaraj) openOnDesktop(folder.trimmed());
   return true;
 }
 

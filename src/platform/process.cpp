@@ -14,13 +14,9 @@
 #include "platform/inputblock.h"
 
 namespace korvan::platform {
-namespace {
 
-// Waits for the end of p (timeoutMs <= 0: without limit; idleMs > 0: also
-// ends the wait once p has written nothing for that long). On the program's
-// main thread the event loop keeps running, so windows repaint and timers
-// fire, while user input is dropped; elsewhere a plain blocking wait, or a
-// local event loop when an idle limit needs the output signals.
+// Off the main thread a plain blocking wait, or a local event loop when an
+// idle limit needs the output signals.
 bool waitForEnd(QProcess& p, int timeoutMs, int idleMs) {
   QCoreApplication* app = QCoreApplication::instance();
   const bool mainThread = app && QThread::currentThread() == app->thread();
@@ -46,6 +42,8 @@ bool waitForEnd(QProcess& p, int timeoutMs, int idleMs) {
   if (p.state() != QProcess::NotRunning) loop.exec();
   return p.state() == QProcess::NotRunning;
 }
+
+namespace {
 
 class RealProcessRunner : public ProcessRunner {
  public:

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace korvan::platform {
 
 inline constexpr int kNotStarted = -1;  // the program could not be started
@@ -48,5 +50,12 @@ void setProcessRunner(ProcessRunner* r);
 
 // Runs the request through the runner in force and waits for its end.
 ProcessResult runProcess(const ProcessRequest& request);
+
+// Waits for the end of the started process p, at most timeoutMs (0 or less:
+// without limit); idleMs > 0 also ends the wait once p has written nothing for
+// that long. On the program's main thread the event loop keeps running
+// (windows repaint, timers fire) while user input is dropped. True when p has
+// ended.
+bool waitForEnd(QProcess& p, int timeoutMs, int idleMs = 0);
 
 }  // namespace korvan::platform

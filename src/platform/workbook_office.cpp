@@ -259,7 +259,9 @@ void OfficeWorkbook::startHelper() {
   proc_ = std::make_unique<QProcess>();
   proc_->setProgram(helper);
   proc_->setArguments(args);
-  proc_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Failures come back as answers; what the helper and the office print
+  // besides goes nowhere (not to the terminal the program was started from).
+  proc_->setStandardErrorFile(QProcess::nullDevice());
   // A group of its own: the helper, the office and whatever it starts end together.
   proc_->setChildProcessModifier([] { ::setpgid(0, 0); });
   proc_->start();

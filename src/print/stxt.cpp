@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "common/desktop.h"
 #include "common/files.h"
 #include "common/numbers.h"
-#include "platform/shell.h"
 #include "print/measure.h"
 
 namespace korvan::print {
@@ -451,7 +451,7 @@ bool STXT::View() {
   const bool ok = Print();
   if (!ending || !ok) return ok;
   const QFileInfo file(cFILENAME.trimmed());
-  if (file.isFile()) platform::shell().openDocument(file.absoluteFilePath());
+  if (file.isFile()) openOnDesktop(file.absoluteFilePath());
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "common/desktop.h"
 #include "common/msg.h"
 #include "platform/shell.h"
 
@@ -41,12 +42,11 @@ bool OTVORI_LINK(const QString& link) {
   const QString scheme = url.scheme().toLower();
   if (url.isValid() && url.isLocalFile()) {
     const QString path = url.toLocalFile();
-    if (platform::shell().openDocument(path)) return true;
-    return MSG(QStringLiteral("Ne mogu da otvorim: ") + path);
+    return openOnDesktop(path);
   }
   if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-    if (platform::shell().openUrl(url)) return true;
-    return MSG(QStringLiteral("Ne mogu da otvorim: ") + link);
+    const platform::OpenResult r = platform::shell().openUrl(url);
+    return r || MSG(openFailureText(link, r));
   }
   return MSG(QStringLiteral("Link nije dozvoljen: ") + link);
 }

@@ -46,12 +46,15 @@ int SHELLEXECUTE(qintptr window, const QString& operation, const QString& file,
   }
   if (op == QLatin1String("explore") && !fi.isDir()) return SHELL_NO_ASSOCIATION;
 
-  bool ok = false;
   if (!program.isEmpty())
-    ok = platform::shell().startProgram(program, QProcess::splitCommand(parameters), folder);
-  else
-    ok = platform::shell().openDocument(fi.absoluteFilePath());
-  return ok ? SHELL_OK : SHELL_NO_ASSOCIATION;
+    return platform::shell().startProgram(program, QProcess::splitCommand(parameters), folder)
+               ? SHELL_OK
+               : SHELL_NO_ASSOCIATION;
+  switch (platform::shell().openDocument(fi.absoluteFilePath()).outcome) {
+    case platform::OpenResult::Opened: return SHELL_OK;
+    case platform::OpenResult::NoSuchPath: return SHELL_FILE_NOT_FOUND;
+    default: return SHELL_NO_ASSOCIATION;
+  }
 }
 
 }  // namespace korvan

@@ -24,7 +24,8 @@ constexpr int SHELL_NO_ASSOCIATION = 31;
 // folder: the program's working folder (null or empty: the current one).
 // show: the show command (0 hidden, 1 normal); the desktop decides here.
 // A program is an executable file whose contents are a program (a binary or
-// a script); every other file is opened as a document.
+// a script); every other file is opened as a document. A document or program
+// that the desktop cannot open or start answers SHELL_NO_ASSOCIATION.
 int SHELLEXECUTE(qintptr window, const QString& operation, const QString& file,
                  const QString& parameters = QString(), const QString& folder = QString(),
                  int show = 0);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QLoggingCategory>
 #include <QtDebug>
 
 #include "common/dates.h"
@@ -13,6 +14,8 @@
 
 namespace korvan {
 namespace {
+
+Q_LOGGING_CATEGORY(lcCells, "korvan.ui")
 
 constexpr int kRight = int(Qt::AlignRight | Qt::AlignVCenter);   // 130
 constexpr int kLeft = int(Qt::AlignLeft | Qt::AlignVCenter);     // 129
@@ -49,14 +52,14 @@ QTableWidgetItem* MyQTW::POSTAVI_KOLONU(const QList<MyKOLONA>& kolone, const Kol
   if (column.byName) {
     const int i = KOLONA_PO_POLJU(kolone, column.field);
     if (i < 0) {
-      qWarning() << "POSTAVI_KOLONU: no column" << column.field;
+      qCWarning(lcCells) << "POSTAVI_KOLONU: no column" << column.field;
       return nullptr;
     }
     col = i + 1;
     if (!alignment) alignment = alignFromLetter(kolone[i].cALIGN);
   }
   if (!t || row < 0 || row >= t->rowCount() || col < 1 || col > t->columnCount()) {
-    qWarning() << "POSTAVI_KOLONU: no cell" << row << col;
+    qCWarning(lcCells) << "POSTAVI_KOLONU: no cell" << row << col;
     return nullptr;
   }
   const MyKOLONA* k = col <= kolone.size() ? &kolone[col - 1] : nullptr;

@@ -4,12 +4,12 @@
 #include <QWidget>
 
 #include "common/dates.h"
+#include "common/desktop.h"
 #include "einvoice/ui/efmdblist.h"
 #include "common/files.h"
 #include "common/globals.h"
 #include "common/msg.h"
 #include "einvoice/libefm2.h"
-#include "platform/shell.h"
 #include "ui/frame.h"
 #include "ui/sq.h"
 #include "windows/korvanman_model.h"
@@ -111,7 +111,7 @@ void MyKORVANMAN::SALJI_MEJLOM() {
   if (!makeFolder(dateFolder)) return;
   writeFiles(dateFolder, id, xml, partner);
   // Opened whatever the writes gave: the user sees what is there.
-  platform::shell().openDocument(dateFolder.trimmed());
+  openOnDesktop(dateFolder.trimmed());
 }
 
 }  // namespace korvan

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/shell.h"
 #include "support/recordingshell.h"
 
@@ -72,7 +74,7 @@ TEST_F(FakeOpener, RelativeDocumentGoesAsAbsolutePathSoItIsNeverAnOption) {
 }
 
 TEST_F(FakeOpener, WebLinksOpenOtherSchemesAndMissingFilesDoNot) {
-  EXPECT_FALSE(shell().openDocument(dir.filePath(QStringLiteral("nema.pdf"))));
+  EXPECT_EQ(shell().openDocument(dir.filePath(QStringLiteral("nema.pdf"))).outcome, OpenResult::NoSuchPath);
   EXPECT_FALSE(shell().openDocument(QString()));
   EXPECT_FALSE(shell().openUrl(QUrl(QStringLiteral("javascript:alert(1)"))));
   EXPECT_FALSE(shell().openUrl(QUrl(QStringLiteral("ftp://host/x"))));
@@ -81,6 +83,56 @@ TEST_F(FakeOpener, WebLinksOpenOtherSchemesAndMissingFilesDoNot) {
   EXPECT_FALSE(QFileInfo::exists(out));
   EXPECT_TRUE(shell().openUrl(QUrl(QStringLiteral("https://example.com/a b?x=1&y=2"))));
   EXPECT_EQ(waitForLines(out), QStringList{QStringLiteral("https://example.com/a%20b?x=1&y=2")});
+}
+
+TEST_F(FakeOpener, TheOpenersAnswerIsTheResult) {
+  const QString doc = dir.filePath(QStringLiteral("racun.pdf"));
+  QFile f(doc);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  // Long enough for any answer, even on a loaded machine.
+  const int verdictBefore = setOpenerVerdictMs(60000);
+  const struct {
+    const char* name;
+    QString script;  // empty: no opener on PATH
+    OpenResult::Outcome outcome;
+    int exitCode;
+  } cases[] = {
+      {"opened", QStringLiteral("#!/bin/sh\nexit 0\n"), OpenResult::Opened, 0},
+      {"no program for the kind", QStringLiteral("#!/bin/sh\necho nema >&2\nexit 3\n"), OpenResult::OpenerFailed, 3},
+      {"killed", QStringLiteral("#!/bin/sh\nkill -9 $$\n"), OpenResult::OpenerFailed, 0},
+      {"no opener", QString(), OpenResult::NoOpener, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(dir.filePath(QStringLiteral("xdg-open")));
+    if (c.script.isEmpty()) qputenv("PATH", QFile::encodeName(dir.path()));
+    else writeScript(QStringLiteral("xdg-open"), c.script);
+    const OpenResult r = shell().openDocument(doc);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(static_cast<bool>(r), c.outcome == OpenResult::Opened);
+    EXPECT_EQ(shell().openUrl(QUrl(QStringLiteral("https://example.com/"))).outcome, c.outcome);
+  }
+  setOpenerVerdictMs(verdictBefore);
+}
+
+// The generic opener waits for the program it started: one still running
+// after the wait has taken the document.
+TEST_F(FakeOpener, AnOpenerStillRunningHasOpenedIt) {
+  const QString pidFile = dir.filePath(QStringLiteral("pid"));
+  writeScript(QStringLiteral("xdg-open"),
+              QStringLiteral("#!/bin/sh\necho $$ > '") + pidFile + QStringLiteral("'\nexec sleep 60\n"));
+  const int verdictBefore = setOpenerVerdictMs(300);
+  EXPECT_TRUE(shell().openDocument(dir.path()));
+  setOpenerVerdictMs(verdictBefore);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 10000));
+  QFile pid(pidFile);
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  const qint64 id = pid.readAll().trimmed().toLongLong();
+  ASSERT_GT(id, 1);
+  EXPECT_EQ(::kill(static_cast<pid_t>(id), 0), 0) << "left running";
+  ::kill(static_cast<pid_t>(id), SIGKILL);
 }
 
 TEST_F(FakeOpener, FileLinkOpensTheFolder) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // A child test that runs the program's own start-up, which makes the
+  // application object itself, in the environment it was given.
+  if (qEnvironmentVariableIsSet("KORVAN_TEST_OWN_APP")) return RUN_ALL_TESTS();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_FONT_DPI")) qputenv("QT_FONT_DPI", "96");
-  ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QFont f("DejaVu Sans");
   f.setPointSize(10);

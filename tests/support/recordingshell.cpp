@@ -7,14 +7,23 @@ RecordingShell::~RecordingShell() {
   if (&platform::shell() == this) platform::setShell(previous_);
 }
 
-bool RecordingShell::openDocument(const QString& path) {
-  calls << Call{QStringLiteral("document"), path, {}, {}};
-  return result;
+namespace {
+
+platform::OpenResult answer(bool ok) {
+  return {ok ? platform::OpenResult::Opened : platform::OpenResult::OpenerFailed};
 }
 
-bool RecordingShell::openUrl(const QUrl& url) {
+}  // namespace
+
+platform::OpenResult RecordingShell::openDocument(const QString& path) {
+  calls << Call{QStringLiteral("document"), path, {}, {}};
+  return answer(result);
+}
+
+platform::OpenResult RecordingShell::openUrl(const QUrl& url) {
   calls << Call{QStringLiteral("url"), url.toString(QUrl::FullyEncoded), {}, {}};
-  return result && platform::isWebOrFileLink(url);
+  if (!platform::isWebOrFileLink(url)) return {platform::OpenResult::NoSuchPath};
+  return answer(result);
 }
 
 bool RecordingShell::startProgram(const QString& program, const QStringList& args,

@@ -1,6 +1,7 @@
 #pragma once
 // A shell for tests: records every request instead of opening anything and
-// answers `result` (a link that the real shell would refuse is refused too).
+// answers `result` (false: the opener failed; a link that the real shell would
+// refuse is refused too).
 // Installs itself for its lifetime and puts the shell before it back at the
 // end, so they nest.
 #include <QList>
@@ -24,8 +25,8 @@ class RecordingShell : public platform::Shell {
   ~RecordingShell() override;
   RecordingShell(const RecordingShell&) = delete;
   RecordingShell& operator=(const RecordingShell&) = delete;
-  bool openDocument(const QString& path) override;
-  bool openUrl(const QUrl& url) override;
+  platform::OpenResult openDocument(const QString& path) override;
+  platform::OpenResult openUrl(const QUrl& url) override;
   bool startProgram(const QString& program, const QStringList& args,
                     const QString& folder = QString()) override;
 

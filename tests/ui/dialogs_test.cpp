@@ -271,7 +271,8 @@ TEST(Msglink, LinksOpenOnlyForFilesAndWebAndFailuresAreReported) {
       {QStringLiteral("file:///tmp/a%20b"), true, true, QStringLiteral("document"), QStringLiteral("/tmp/a b"), {}},
       {QStringLiteral("https://example.com/x?a=1"), true, true, QStringLiteral("url"), QStringLiteral("https://example.com/x?a=1"), {}},
       {QStringLiteral("file:///tmp/nema"), false, false, QStringLiteral("document"), QStringLiteral("/tmp/nema"),
-       QStringLiteral("Ne mogu da otvorim: /tmp/nema")},
+       QString::fromUtf8("Ne mogu da otvorim: /tmp/nema\n"
+                         "Sistem nema program kojim se otvara ova vrsta fajla, ili ga nije uspeo pokrenuti.")},
       {QStringLiteral("javascript:alert(1)"), true, false, {}, {}, QStringLiteral("Link nije dozvoljen: javascript:alert(1)")},
       {QStringLiteral("smb://server/share"), true, false, {}, {}, QStringLiteral("Link nije dozvoljen: smb://server/share")},
   };

@@ -55,7 +55,13 @@ class Updater : public ::testing::Test {
     prog = dir.path() + "/prog";
     marks = dir.path() + "/marks";
     upd = prog + "/UPDFTP";
-    ASSERT_TRUE(QDir().mkpath(upd) && QDir().mkpath(marks));
+    ASSERT_TRUE(QDir().mkpath(upd) && QDir().mkpath(marks) && QDir().mkpath(dir.path() + "/bin"));
+    // The updater runs from a copy here, which another user can reach
+    // wherever the checkout lies (a home folder of mode 0700, say).
+    updater = dir.path() + "/bin/update";
+    ASSERT_TRUE(QFile::copy(kUpdater, updater));
+    ::chmod(QFile::encodeName(dir.path() + "/bin").constData(), 0755);
+    ASSERT_EQ(::chmod(QFile::encodeName(updater).constData(), 0755), 0);
     ::chmod(QFile::encodeName(marks).constData(), 0777);
     ::chmod(QFile::encodeName(upd).constData(), 0777);
     oldBytes = "#!/bin/sh\necho old >> '" + marks.toUtf8() + "/started'\n";
@@ -69,7 +75,7 @@ class Updater : public ::testing::Test {
   int run(const QString& fresh, uid_t as = 0) {
     QProcess p;
     if (as) p.setChildProcessModifier([as] { (void)::setgid(as); (void)::setuid(as); });
-    p.start(kUpdater, {fresh, prog + "/korvan"});
+    p.start(updater, {fresh, prog + "/korvan"});
     EXPECT_TRUE(p.waitForFinished(30000));
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
@@ -79,7 +85,7 @@ class Updater : public ::testing::Test {
 
   QTemporaryDir dir;
   std::unique_ptr<QTemporaryDir> other;
-  QString prog, marks, upd;
+  QString prog, marks, upd, updater;
   QByteArray oldBytes, newBytes;
 };
 

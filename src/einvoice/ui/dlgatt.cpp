@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "common/apppath.h"
+#include "common/desktop.h"
 #include "common/msg.h"
 #include "common/picture.h"
 #include "einvoice/xmlliteral.h"
-#include "platform/shell.h"
 #include "ui/frame.h"
 #include "ui/windlg.h"
 
@@ -157,7 +157,7 @@ void PREGLED(QTableWidget* table, const AttachList& list) {
     return;
   }
   out.close();
-  platform::shell().openDocument(path);
+  openOnDesktop(path);
 }
 
 void BRISI(QTableWidget* table, QLabel* label, AttachList& list, bool protectFirst) {

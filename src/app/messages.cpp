@@ -1,0 +1,83 @@
+#include "app/messages.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QString>
+
+#include <cstdio>
+
+#include "common/apppath.h"
+#include "common/msg.h"
+
+namespace korvan {
+namespace {
+
+QMutex g_mutex;
+bool g_installed = false;
+QString g_qtLogChecked;  // the program folder whose QT.TXT was checked
+thread_local bool t_inside = false;
+
+bool isOwn(const char* category) {
+  if (!category || qstrncmp(category, "korvan", 6) != 0) return false;
+  return category[6] == '\0' || category[6] == '.';
+}
+
+const char* levelName(QtMsgType type) {
+  switch (type) {
+    case QtDebugMsg: return "debug";
+    case QtInfoMsg: return "info";
+    case QtWarningMsg: return "warning";
+    case QtCriticalMsg: return "critical";
+    case QtFatalMsg: return "fatal";
+  }
+  return "?";
+}
+
+QString line(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const QString category = QString::fromLatin1(context.category ? context.category : "default");
+  return QStringLiteral("[%1 %2] %3").arg(category, QLatin1String(levelName(type)), text);
+}
+
+void writeQtLog(const QString& text) {
+  const QString folder = GETAPPPATH();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  if (!QDir().mkpath(folder + QStringLiteral("LOG"))) return;
+  QFile f(folder + QStringLiteral("LOG/QT.TXT"));
+  if (g_qtLogChecked != folder) {
+    g_qtLogChecked = folder;
+    if (f.size() > kQtLogLimit) f.remove();
+  }
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  f.write(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")).toUtf8() +
+          text.toUtf8() + "\r\n");
+}
+
+void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  // A message raised while one is being written is dropped.
+  if (t_inside) return;
+  t_inside = true;
+  {
+    QMutexLocker lock(&g_mutex);
+    const QString entry = line(type, context, text);
+    if (isOwn(context.category)) {
+      if (QFileInfo(GETAPPPATH()).isDir()) PISI_LOG(entry);
+    } else if (type != QtDebugMsg && type != QtInfoMsg) {
+      writeQtLog(entry);
+    }
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qUtf8Printable(entry));
+  }
+  t_inside = false;
+}
+
+}  // namespace
+
+void installMessageHandler() {
+  if (g_installed) return;
+  g_installed = true;
+  qInstallMessageHandler(handle);
+}
+
+}  // namespace korvan

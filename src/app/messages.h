@@ -1,0 +1,19 @@
+#pragma once
+// Where messages go while the program runs: never to the terminal.
+//
+// The program's own messages (logging categories "korvan" and "korvan.*") are
+// written to the message log "LOG/MSG.TXT" (PISI_LOG). Qt's own warnings and
+// errors go to "LOG/QT.TXT" in the program folder, which a run that finds it
+// over kQtLogLimit bytes starts anew; Qt's debug and info lines are dropped.
+// A fatal message ends the process, so it is also written to the error
+// output. Nothing is written while the program folder does not exist.
+#include <QtGlobal>
+
+namespace korvan {
+
+inline constexpr qint64 kQtLogLimit = 1024 * 1024;
+
+// Installs the handler once; later calls do nothing.
+void installMessageHandler();
+
+}  // namespace korvan

@@ -1,0 +1,144 @@
+// Messages while the program runs: Qt's own and the program's go to the logs
+// in the program folder, none to the terminal.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/messages.h"
+#include "app/startup.h"
+#include "support/programfolder.h"
+
+using namespace korvan;
+
+namespace {
+
+// Categories as Qt's own code and the program's use them.
+Q_LOGGING_CATEGORY(lcXcb, "qt.qpa.xcb")
+Q_LOGGING_CATEGORY(lcText, "qt.text")
+Q_LOGGING_CATEGORY(lcTables, "korvan.tables")
+
+// What the code under test writes to the error output (file descriptor 2).
+class StderrCapture {
+ public:
+  StderrCapture() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const QByteArray path = QFile::encodeName(dir_.filePath("stderr"));
+    FILE* f = std::fopen(path.constData(), "w");
+    ::dup2(::fileno(f), 2);
+    std::fclose(f);
+  }
+  ~StderrCapture() { restore(); }
+  QByteArray text() {
+    restore();
+    QFile f(dir_.filePath("stderr"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryDir dir_;
+  int saved_ = -1;
+};
+
+TEST(Messages, QtsNoiseAndTheProgramsOwnGoToTheirLogsNotTheTerminal) {
+  test::TempProgramFolder dir;
+  // A log left over the limit by earlier runs is started anew.
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("LOG")));
+  ASSERT_TRUE(dir.write("LOG/QT.TXT", QByteArray(kQtLogLimit + 1, 'x')));
+  installMessageHandler();
+  StderrCapture err;
+  qWarning("OpenType support missing for \"%s\", script %d", "Courier", 11);
+  qCWarning(lcXcb) << "could not connect to display";
+  qDebug("a debug line");
+  qCInfo(lcText) << "an info line";
+  qCCritical(lcTables) << "closing table KOMIT: no space left";
+  EXPECT_EQ(err.text().toStdString(), "");
+
+  const QString qt = QString::fromUtf8(dir.read("LOG/QT.TXT"));
+  EXPECT_LT(qt.size(), 1000) << "started anew";
+  EXPECT_TRUE(qt.contains("[default warning] OpenType support missing for \"Courier\", script 11\r\n")) << qt.toStdString();
+  EXPECT_TRUE(qt.contains("[qt.qpa.xcb warning] could not connect to display\r\n")) << qt.toStdString();
+  EXPECT_FALSE(qt.contains("debug line") || qt.contains("info line") || qt.contains("KOMIT")) << qt.toStdString();
+  const QString own = QString::fromUtf8(dir.read("LOG/MSG.TXT"));
+  EXPECT_TRUE(own.contains("[korvan.tables critical] closing table KOMIT: no space left\r\n")) << own.toStdString();
+  EXPECT_FALSE(own.contains("OpenType")) << own.toStdString();
+}
+
+// Runs in a child process without the test's application object: the whole
+// program in the program folder KORVAN_CHILD_DIR, its event loop ended as
+// soon as it runs.
+TEST(MessagesChild, DISABLED_Run) {
+  const QString folder = qEnvironmentVariable("KORVAN_CHILD_DIR");
+  if (folder.isEmpty() || QCoreApplication::instance()) GTEST_SKIP();
+  qAddPreRoutine([] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  });
+  QByteArray exe = QFile::encodeName(folder + "/korvan");
+  char* argv[] = {exe.data(), nullptr};
+  int argc = 1;
+  std::exit(RUN(argc, argv));
+}
+
+// The whole program in a child process with the environment changed:
+// its exit code, what it printed (stdout, then stderr) and its program folder.
+struct Child {
+  int code = -1;
+  QByteArray out, err;
+};
+Child runProgram(const QString& folder, const QStringList& unset, const QMap<QString, QString>& set = {}) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVAN_CHILD_DIR", folder);
+  env.insert("KORVAN_TEST_OWN_APP", "1");
+  for (const QString& name : unset) env.remove(name);
+  for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=MessagesChild.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+  Child c;
+  if (!child.waitForFinished(60000)) return c;
+  c.code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+  c.out = child.readAllStandardOutput();
+  c.err = child.readAllStandardError();
+  return c;
+}
+
+TEST(MessagesProcess, AStartWithoutARuntimeFolderPrintsNothing) {
+  QTemporaryDir dir, tmp;
+  ASSERT_TRUE(dir.isValid() && tmp.isValid());
+  const Child c = runProgram(dir.path(), {"XDG_RUNTIME_DIR"}, {{"TMPDIR", tmp.path()}});
+  EXPECT_EQ(c.code, 0) << c.out.toStdString();
+  EXPECT_EQ(c.err.toStdString(), "");
+  EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' ').startsWith("runtime-"))
+      << "the private runtime folder";
+  EXPECT_TRUE(QFile::exists(dir.path() + "/LOG/QT.TXT")) << "Qt had its say, in the log";
+}
+
+TEST(MessagesProcess, WithoutAGraphicalSessionItSaysSoAndEnds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Child c = runProgram(dir.path(), {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(c.code, 1);
+  EXPECT_EQ(QString::fromUtf8(c.err).toStdString(),
+            "Korvan radi samo u grafičkom okruženju: nije postavljen ni DISPLAY ni WAYLAND_DISPLAY.\n"
+            "Pokrenite ga sa radne površine (ili preko ssh -X).\n");
+  EXPECT_FALSE(QFile::exists(dir.path() + "/TMP")) << "nothing started";
+}
+
+}  // namespace
