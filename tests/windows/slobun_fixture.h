@@ -47,9 +47,9 @@ class SlobunTest : public IzsrcTest {
   }
 
   // The shell's three calls.
-  MySLOBUN* open(bool yt) {
+  MySLOBUN* open(bool yt, const QFont& font = QApplication::font()) {
     auto* w = new MySLOBUN;
-    w->New(mw, area, nullptr, QApplication::font(), yt ? "Slobodan unos iz XLS" : "Slobodan unos");
+    w->New(mw, area, nullptr, font, yt ? "Slobodan unos iz XLS" : "Slobodan unos");
     w->POSTAVI(yt);
     w->PREGLED(area->activeSubWindow());
     QCoreApplication::processEvents();

@@ -3,6 +3,8 @@
 // line grid as the user types into it.
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "slobun_fixture.h"
 #include "einvoice/ui/taxpick.h"
@@ -176,24 +178,45 @@ TEST_F(SlobunTest, RowCountIsHeldWithinBounds) {
 namespace {
 
 // A maximised main window on a 1366 x 768 screen, less its title bar, a panel,
-// the menu and the tool bar.
+// the menu and the tool bar, at the program's default font and a smaller one:
+// the buttons and the total inside the window, every header field reachable
+// by scrolling the header, eight lines, and the amounts up to the value with
+// VAT without a sideways scroll.
 TEST_F(SlobunTest, FitsTheSmallestScreen) {
-  for (bool yt : {false, true}) {
-    SCOPED_TRACE(yt ? "workbook" : "free");
-    mw->resize(1366, 620);
-    MySLOBUN* w = open(yt);
-    QCoreApplication::processEvents();
-    const QRect inside = w->oDA->rect();
-    EXPECT_GE(w->oDA->height(), w->oDA->minimumSizeHint().height());
-    for (QWidget* part : {static_cast<QWidget*>(w->oTABELA_ISPOD.data()), static_cast<QWidget*>(w->obIZBOR_ART.data()),
-                          static_cast<QWidget*>(w->obIZLAZ.data()), static_cast<QWidget*>(w->oleNAPOMENA.data())}) {
-      const QRect r(part->mapTo(w->oDA, QPoint(0, 0)), part->size());
-      EXPECT_TRUE(part->isVisible());
-      EXPECT_TRUE(inside.contains(r)) << part->metaObject()->className();
+  for (const int points : {12, 10}) {
+    for (bool yt : {false, true}) {
+      SCOPED_TRACE(QString("%1 points, %2").arg(points).arg(yt ? "workbook" : "free").toStdString());
+      QFont font = QApplication::font();
+      font.setPointSize(points);
+      mw->setFont(font);
+      mw->resize(1366, 620);
+      MySLOBUN* w = open(yt, font);
+      QCoreApplication::processEvents();
+      const QRect inside = w->oDA->rect();
+      EXPECT_GE(w->oDA->height(), w->oDA->minimumSizeHint().height());
+      for (QWidget* part : {static_cast<QWidget*>(w->oTABELA_ISPOD.data()), static_cast<QWidget*>(w->obIZLAZ.data()),
+                            static_cast<QWidget*>(w->oTABELA.data())}) {
+        const QRect r(part->mapTo(w->oDA, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_TRUE(inside.contains(r)) << part->metaObject()->className();
+      }
+      ASSERT_TRUE(w->oscrPOLJA);
+      for (int i = 0; i < w->layG2->count(); ++i) {
+        QWidget* f = w->layG2->itemAt(i)->widget();
+        if (!f) continue;
+        EXPECT_TRUE(scrolledIntoView(w->oscrPOLJA, f)) << f->objectName().toStdString();
+      }
+      QTableWidget* t = w->oTABELA;
+      EXPECT_GE(t->viewport()->height(), 8 * t->rowHeight(0)) << "eight lines show";
+      EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+      for (const char* field : {"OSN", "VREDP"}) {
+        const int c = KOLONA_PO_POLJU(w->aKOLONE, field);
+        EXPECT_LE(t->columnViewportPosition(c) + t->columnWidth(c), t->viewport()->width()) << field;
+        EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c)) << field;
+      }
+      if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
+      w->ZAVRSI(false);
     }
-    EXPECT_GE(w->oTABELA->viewport()->height(), 3 * w->oTABELA->rowHeight(0)) << "a few lines show";
-    if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
-    w->ZAVRSI(false);
   }
 }
 
