@@ -17,6 +17,7 @@
 #include "common/ini.h"
 #include "einvoice/ui/linetable.h"
 #include "ui/tablefit.h"
+#include "ui/textlimit.h"
 #include "windows/winparts.h"
 
 namespace korvan {
@@ -74,6 +75,8 @@ void MyIZCLIP::buildFieldsTable() {
   // Half a small screen is narrower than the columns: they narrow with the
   // table, so that the values stay readable.
   fitColumnsToWidth(otwTABELA_POLJA);
+  // A position typed by hand is kept in the INI.
+  limitColumnBytes(otwTABELA_POLJA, {{KOLONA_PO_POLJU(aKOLONE_POLJA, "POZICIJA"), INI_VALUE_BYTES}});
   otwTABELA_POLJA->setSelectionMode(QAbstractItemView::SingleSelection);
   otwTABELA_POLJA->setSelectionBehavior(QAbstractItemView::SelectRows);
   POPUNI_otwTABELA_POLJA();

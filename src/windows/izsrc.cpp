@@ -24,6 +24,7 @@
 #include "windows/winparts.h"
 #include "einvoice/ui/linetable.h"
 #include "platform/workbook.h"
+#include "ui/textlimit.h"
 
 namespace korvan {
 
@@ -44,6 +45,7 @@ void MyIZSRC::DODAJ_OBJEKAT(QPointer<QLabel>& label, const QString& caption, QPo
   address = new QLineEdit;
   address->setMaximumWidth(int(6 * nPOINTSIZE));
   address->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  limitBytes(address, INI_VALUE_BYTES);  // kept in the INI
   address->setText(GETINI(iniKey, cSEKCIJA));
   if (value) *value = new QLineEdit;
 }

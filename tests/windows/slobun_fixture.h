@@ -25,6 +25,7 @@
 #include "common/presenter.h"
 #include "einvoice/fixture.h"
 #include "izsrc_fixture.h"
+#include "support/keys.h"
 #include "windows/slobun.h"
 
 namespace korvan::test {
@@ -69,7 +70,7 @@ class SlobunTest : public IzsrcTest {
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr) << "no cell editor for " << field;
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    typeText(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
   }
