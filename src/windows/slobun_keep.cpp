@@ -74,6 +74,10 @@ QStringList MySLOBUN::workState() const {
       const QTableWidgetItem* it = oTABELA->item(r, c);
       state << (it ? it->text() : QString());
     }
+  // A cell being edited holds typed text its item does not have yet.
+  if (oTABELA)
+    for (const QLineEdit* e : oTABELA->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) state << e->text();
   for (const AttachEntry& a : aATTACH) state << a.name;
   return state;
 }
