@@ -14,7 +14,7 @@ const char* const kFitName = "korvanColumnFit";
 // Watches the viewport's width; holds the widths the columns were given.
 class ColumnFit : public QObject {
  public:
-  explicit ColumnFit(QTableView* table) : QObject(table), table_(table) {
+  ColumnFit(QTableView* table, const QList<int>& least) : QObject(table), table_(table), given_(least) {
     setObjectName(QLatin1String(kFitName));
     // A stretched last column is wanted as wide as it was given, not as stretched.
     QHeaderView* h = table->horizontalHeader();
@@ -25,8 +25,8 @@ class ColumnFit : public QObject {
     table->viewport()->installEventFilter(this);
   }
 
-  // Each visible column gets its caption's width and the same share of
-  // what it wanted beyond that, as much as the viewport holds.
+  // Each visible column gets its least width and the same share of what it
+  // wanted beyond that, as much as the viewport holds.
   void fit() {
     const QHeaderView* h = table_->horizontalHeader();
     // Columns added later are wanted as wide as they are.
@@ -37,7 +37,7 @@ class ColumnFit : public QObject {
     long long wanted = 0, leastSum = 0;
     for (int c = 0; c < h->count(); ++c) {
       if (h->isSectionHidden(c)) continue;
-      least[c] = std::min(h->sectionSizeHint(c), wanted_[c]);
+      least[c] = std::min(std::max(h->sectionSizeHint(c), given_.value(c)), wanted_[c]);
       wanted += wanted_[c];
       leastSum += least[c];
     }
@@ -56,6 +56,7 @@ class ColumnFit : public QObject {
 
  private:
   QTableView* table_;
+  const QList<int> given_;
   QList<int> wanted_;
   int lastWidth_ = -1;
 };
@@ -75,10 +76,10 @@ void keepRowsVisible(QTableView* table, int rows) {
                           table->horizontalScrollBar()->sizeHint().height());
 }
 
-void fitColumnsToWidth(QTableView* table) {
+void fitColumnsToWidth(QTableView* table, const QList<int>& least) {
   if (!table) return;
   ColumnFit* f = fitOf(table);
-  if (!f) f = new ColumnFit(table);
+  if (!f) f = new ColumnFit(table, least);
   f->fit();
 }
 

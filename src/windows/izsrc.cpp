@@ -209,7 +209,7 @@ void MyIZSRC::POSTAVI(bool lOds) {
     if (auto* l = qobject_cast<QLabel*>(layG2->itemAt(i)->widget())) l->setWordWrap(true);
   oscrPOLJA = scrollingFields(layV, layG2, QStringLiteral("oscrPOLJA"));
   // The table takes the height the fields leave, and its rows come first.
-  bIZVRSI_NA_KRAJU = [this] { roomForLines(layV, oTABELA); };
+  bIZVRSI_NA_KRAJU = [this] { roomForLines(layV, oTABELA, aKOLONE); };
 
   // Nothing starts here: the first read starts the office, later reads find it.
   if (!oENGINE) {

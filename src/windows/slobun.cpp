@@ -198,7 +198,7 @@ void MySLOBUN::POSTAVI(bool lYt) {
   aKOLONE = SLOBUN_KOLONE(lYT);
   bODMAH_IZVRSI = [this] { POPUNI_TABELU(true); };
   bIZVRSI_NA_KRAJU = [this] {
-    roomForLines(layV, oTABELA);
+    roomForLines(layV, oTABELA, aKOLONE);
     limitGridCells();
     rememberWork();
   };

@@ -56,11 +56,14 @@ void fitFieldsHeight(QScrollArea* area) {
   area->setMaximumHeight(fields.height() + 2 * area->frameWidth() + area->horizontalScrollBar()->sizeHint().height());
 }
 
-void roomForLines(QVBoxLayout* layV, QTableView* table) {
+void roomForLines(QVBoxLayout* layV, QTableView* table, const QList<MyKOLONA>& kolone) {
   if (!layV || !table) return;
   layV->setStretchFactor(table, 1);
   keepRowsVisible(table, 8);
-  fitColumnsToWidth(table);
+  QList<int> least;
+  for (const MyKOLONA& k : kolone)
+    least << (k.TIP == QLatin1String("N") ? cellWidthFor(table, QString(k.DUZ, QLatin1Char('0'))) : 0);
+  fitColumnsToWidth(table, least);
 }
 
 }  // namespace korvan

@@ -2,7 +2,10 @@
 // Small pieces the invoice windows build with.
 #include <QFont>
 #include <QKeySequence>
+#include <QList>
 #include <QString>
+
+#include "ui/kolona.h"
 
 class QGridLayout;
 class QMainWindow;
@@ -29,9 +32,10 @@ QPushButton* windowButton(const QString& text, const char* icon, const char* nam
 QScrollArea* scrollingFields(QVBoxLayout* layV, QGridLayout* grid, const QString& name);
 // Again after fields were shown or hidden.
 void fitFieldsHeight(QScrollArea* area);
-// The line table of a window, once built: never fewer than eight rows shown,
-// the height the fields leave, and columns narrowed to the table's width
-// rather than scrolled sideways.
-void roomForLines(QVBoxLayout* layV, QTableView* table);
+// The line table of a window, once built from kolone: never fewer than eight
+// rows shown, the height the fields leave, and columns narrowed to the
+// table's width rather than scrolled sideways; a number column never below
+// its whole picture.
+void roomForLines(QVBoxLayout* layV, QTableView* table, const QList<MyKOLONA>& kolone);
 
 }  // namespace korvan

@@ -333,6 +333,18 @@ TEST_F(SlobunTest, FitsTheSmallestScreen) {
         EXPECT_LE(t->columnViewportPosition(c) + t->columnWidth(c), t->viewport()->width()) << field;
         EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c)) << field;
       }
+      // The widest amount of every picture shows whole, not cut short.
+      const QList<std::pair<const char*, double>> widest = {
+          {"KOLICINA", 99999999.999}, {"CENB", 9999999.9999},    {"VREDB", 99999999999.99}, {"RABATP", 9999.99},
+          {"STOPA", 9999.99},         {"OSN", 99999999999.99}, {"VREDP", 99999999999.99}};
+      w->lPROGRAMSKI = true;
+      for (const auto& [field, value] : widest) w->PISI_VREDNOST(field, value, 1);
+      w->lPROGRAMSKI = false;
+      const QAbstractItemView* view = t;
+      for (const auto& [field, value] : widest) {
+        const int c = KOLONA_PO_POLJU(w->aKOLONE, field);
+        EXPECT_GE(t->columnWidth(c), view->sizeHintForColumn(c)) << field << " " << cell(w, 1, field).toStdString();
+      }
       if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
       w->ZAVRSI(false);
     }
