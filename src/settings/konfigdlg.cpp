@@ -15,6 +15,7 @@
 #include "common/lookglobals.h"
 #include "common/msg.h"
 #include "settings/konfig.h"
+#include "ui/textlimit.h"
 
 namespace korvan {
 namespace detail {
@@ -44,7 +45,9 @@ QSpinBox* sizeBox(QWidget* parent, const char* name, int value) {
 QLineEdit* folderRow(QDialog* dlg, QGridLayout* grid, int row, const QString& caption,
                      const char* name, const QString& value) {
   grid->addWidget(new QLabel(caption, dlg), row, 0);
-  auto* edit = new QLineEdit(value, dlg);
+  auto* edit = new QLineEdit(dlg);
+  limitBytes(edit, INI_VALUE_BYTES);
+  edit->setText(value);
   edit->setObjectName(QLatin1String(name));
   grid->addWidget(edit, row, 1);
   auto* pick = new QPushButton(QStringLiteral("..."), dlg);

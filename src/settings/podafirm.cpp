@@ -5,6 +5,7 @@
 #include "common/apppath.h"
 #include "common/ini.h"
 #include "settings/nbsask.h"
+#include "ui/textlimit.h"
 
 namespace korvan {
 namespace {
@@ -57,12 +58,14 @@ void PODAFIRM(const QFont& font) {
   QString key = read(apiKey);
 
   QList<SqRow> rows;
-  for (TextRow& t : texts) rows.append({.label = QString::fromUtf8(t.label), .value = SQ_VAR(t.value)});
+  // Every value is kept in the INI.
+  for (TextRow& t : texts)
+    rows.append({.label = QString::fromUtf8(t.label), .value = SQ_VAR(t.value), .maxBytes = INI_VALUE_BYTES});
   rows[0].minWidth = 40;
   rows[0].button = SqButton{QStringLiteral("Preuzmi od NBS"), QStringLiteral(":/res/trazi.png"),
                             [font](const SqEditors& editors, int) { PREUZ_NBS(editors, font); }};
   rows.append({.label = QStringLiteral("Obveznik PDV-a?"), .value = SQ_VAR(vat)});
-  rows.append({.label = QString::fromUtf8("API ključ"), .value = SQ_VAR(key)});
+  rows.append({.label = QString::fromUtf8("API ključ"), .value = SQ_VAR(key), .maxBytes = INI_VALUE_BYTES});
   if (!SQ(rows, QStringLiteral(":/res/firme.png"), font, QStringLiteral("Podaci firme"))) return;
 
   QList<QPair<QString, QString>> values;

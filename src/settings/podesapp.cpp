@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "common/ini.h"
 #include "common/msg.h"
+#include "ui/textlimit.h"
 #include "ui/windlg.h"
 
 namespace korvan {
@@ -67,7 +68,8 @@ void PODESAPP(const QFont& font, bool extended) {
                  .value = SQ_VAR(f.value),
                  .minWidth = 20,
                  .button = SqButton{QStringLiteral("Izbor foldera"), QStringLiteral(":/res/trazi.png"),
-                                    IZABERI_FOLDER}});
+                                    IZABERI_FOLDER},
+                 .maxBytes = INI_VALUE_BYTES});
   if (!SQ(rows, QStringLiteral(":/res/cpanel.png"), font, QString::fromUtf8("Podešavanja aplikacije")))
     return;
   // Stored with "/" whatever was typed, as the folder dialog gives it.

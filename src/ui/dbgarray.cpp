@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,10 @@ class ArrayDialog : public QDialog {
   int answer() const;
   void UPISI_U_ANIZ();
 
+ protected:
+  // Enter in the search field finds the next hit instead of choosing a row.
+  void keyPressEvent(QKeyEvent* e) override;
+
  private:
   void POPUNI_OTWNIZ();
   void POSTAVI_KOLONU(int row, int column, const QVariant& value);
@@ -94,6 +99,9 @@ ArrayDialog::ArrayDialog(QVariantList& data, const std::optional<QFont>& font, b
     connect(search_.obTRAZI, &QPushButton::clicked, &search_, &MyQTW::TRAZI_PRVI);
     connect(search_.obSLEDECI, &QPushButton::clicked, &search_, &MyQTW::TRAZI_SLEDECI);
     connect(search_.oleTRAZI, &QLineEdit::textChanged, this, [this] { search_.qLIST_TRAZI.reset(); });
+    // Enter belongs to "Ok" (see keyPressEvent); the search keeps F7 and F3.
+    search_.obTRAZI->setAutoDefault(false);
+    search_.obSLEDECI->setAutoDefault(false);
     bar->addWidget(search_.olblTRAZI);
     bar->addWidget(search_.oleTRAZI);
     bar->addWidget(search_.obTRAZI);
@@ -114,7 +122,7 @@ ArrayDialog::ArrayDialog(QVariantList& data, const std::optional<QFont>& font, b
       captions << (c < kolone_.size() ? kolone_[c].NASLOV : QString());
     table_->setHorizontalHeaderLabels(captions);
     for (int c = 0; c < columns && c < kolone_.size(); ++c)
-      table_->setColumnWidth(c, SIRINA_KOLONE(kolone_[c], unit));
+      table_->setColumnWidth(c, SIRINA_KOLONE(kolone_[c], unit, table_));
   }
 
   // One cell at a time is chosen; a look (not a pick) stretches the last column.
@@ -142,7 +150,10 @@ ArrayDialog::ArrayDialog(QVariantList& data, const std::optional<QFont>& font, b
   }
 
   // Ok under the table; the dialog opens maximised.
+  // Enter on a row chooses it, as "Ok" does: the table passes Enter on to
+  // the dialog, whose default button this is.
   auto* ok = new QPushButton(QIcon(QStringLiteral(":/res/accept.png")), QStringLiteral("Ok"), this);
+  ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   lay->addWidget(table_);
   lay->addWidget(ok);
@@ -254,6 +265,15 @@ void ArrayDialog::UPISI_U_ANIZ() {
     }
     if (changed) data_[r] = cells;
   }
+}
+
+void ArrayDialog::keyPressEvent(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && search_.oleTRAZI && search_.oleTRAZI->hasFocus()) {
+    search_.TRAZI_SLEDECI();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 int ArrayDialog::answer() const {

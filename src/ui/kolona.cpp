@@ -1,6 +1,8 @@
 #include "ui/kolona.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QStyle>
 #include <QTableWidget>
 #include <QWidget>
 #include <algorithm>
@@ -38,6 +40,21 @@ int STDQTW_SIRINA_NASLOVA(const QString& naslov) {
 
 int SIRINA_KOLONE(const MyKOLONA& k, double unit) {
   return int(std::trunc(std::max(k.DUZ, STDQTW_SIRINA_NASLOVA(k.NASLOV)) * unit));
+}
+
+int SIRINA_KOLONE(const MyKOLONA& k, double unit, const QTableView* table) {
+  const int width = SIRINA_KOLONE(k, unit);
+  if (!table || k.TIP != QLatin1String("D")) return width;
+  return std::max(width, cellWidthFor(table, QStringLiteral("00.00.0000")));
+}
+
+int cellWidthFor(const QTableView* table, const QString& text) {
+  if (!table) return 0;
+  // As the item view lays out a cell's text: a focus margin and one pixel
+  // on each side, and the grid line.
+  const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+  const int width = int(std::ceil(QFontMetricsF(table->font()).horizontalAdvance(text)));
+  return width + 2 * margin + (table->showGrid() ? 1 : 0);
 }
 
 double NPOINTSIZE(const QWidget* w) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -63,6 +64,12 @@ int STDQTW_SIRINA_NASLOVA(const QString& naslov);
 // Column width in pixels for a descriptor at the given unit (NPOINTSIZE x 0.75):
 // max(length, caption width) x unit, truncated.
 int SIRINA_KOLONE(const MyKOLONA& k, double unit);
+// The same for a column of table, where a date column ("D") is never narrower
+// than a whole date ("dd.mm.yyyy") needs in the table's font, margins included.
+int SIRINA_KOLONE(const MyKOLONA& k, double unit, const QTableView* table);
+// The width a cell of table needs to show text whole: the text in the
+// table's font, the cell's margins and the grid line.
+int cellWidthFor(const QTableView* table, const QString& text);
 // (2 x average character width + maximum character width) / 3 of the
 // widget's current font, in pixels, not rounded.
 double NPOINTSIZE(const QWidget* w);

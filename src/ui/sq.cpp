@@ -19,6 +19,7 @@
 #include "common/registry.h"
 #include "ui/dateedit.h"
 #include "ui/kolona.h"
+#include "ui/textlimit.h"
 #include "ui/libqt.h"
 
 namespace korvan {
@@ -315,6 +316,7 @@ bool SQ(const QList<SqRow>& rows, const SqIcon& icon, const std::optional<QFont>
         } else {
           auto* le = new QLineEdit(&dlg);
           if (row.mask) le->setInputMask(*row.mask);
+          if (row.maxBytes) limitBytes(le, *row.maxBytes);
           le->setText(TEXT_OF(value));
           minWidth(le);
           selectFirst(le);

@@ -82,6 +82,9 @@ struct SqRow {
   std::optional<bool> enabled;     // false disables the editor
   bool sameLine = false;           // continue the grid line of the row before
   std::function<void()> editingFinished;  // date and single-line text editors
+  // A single-line text editor takes at most this many bytes of UTF-8: what
+  // the row's store keeps (INI_VALUE_BYTES of ui/textlimit.h, a field width).
+  std::optional<int> maxBytes;
 };
 
 // The dialog's icon: a resource path, or a widget whose window icon is taken.

@@ -26,8 +26,9 @@ MyQTW::MyQTW() = default;
 
 MyQTW::~MyQTW() {
   if (oWND) {
-    // Nobody is left to answer the window's buttons: close it.
+    // Nobody is left to answer the window's buttons or its question: close it.
     disconnect(oWND, nullptr, this, nullptr);
+    oWND->removeEventFilter(this);
     oWND->close();
   } else if (oDA && !oDA->parent()) {
     delete oDA.data();
@@ -81,8 +82,8 @@ void MyQTW::PREGLED(QMdiSubWindow* prev) {
     deleteLater();
   });
 
-  // The sub-window's key filter.
-  if (bWND_FUNC_KEY) oWND->installEventFilter(this);
+  // The sub-window's key filter, and bPRE_ESC asked before its close button closes it.
+  if (bWND_FUNC_KEY || bPRE_ESC) oWND->installEventFilter(this);
 
   // The standard buttons.
   if (lIMA_RESIZE_TO_CONTENTS) {
@@ -177,6 +178,7 @@ void MyQTW::ZAVRSI(bool destroyed) {
   if (destroyed) return;
   if (oPREV_MDI && omdiAREA && omdiAREA->subWindowList().contains(oPREV_MDI.data()))
     omdiAREA->setActiveSubWindow(oPREV_MDI);
+  closing_ = true;  // decided: bPRE_ESC is not asked again
   if (oWND) oWND->close();
   lZATVOREN = true;
 }
@@ -208,6 +210,10 @@ bool MyQTW::eventFilter(QObject* watched, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if (watched == oTABELA && !aTABELA_KEY_FUNC.isEmpty()) return FUNC_KEY(ke);
     if (watched == oWND && bWND_FUNC_KEY) return bWND_FUNC_KEY(ke);
+  }
+  if (event->type() == QEvent::Close && watched == oWND && bPRE_ESC && !closing_ && !bPRE_ESC()) {
+    event->ignore();
+    return true;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -134,6 +134,8 @@ class MyQTW : public QObject {
   QList<QPair<int, std::function<bool()>>> aTABELA_KEY_FUNC;
   bool lZATVOREN = false;
   std::function<void(int)> bHEAD_CLICKED;
+  // Asked before Esc or the sub-window's close button closes the window
+  // (set before PREGLED); false keeps it open.
   std::function<bool()> bPRE_ESC;
   std::function<void()> bZAVRSI;
   bool lSEP_HILJ = false;
@@ -151,6 +153,9 @@ class MyQTW : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool closing_ = false;  // ZAVRSI(false) is closing the sub-window
 };
 
 // Makes the window's sub-window the active one of its area.

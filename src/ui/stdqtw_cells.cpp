@@ -37,7 +37,7 @@ void MyQTW::POSTAVI_KOLONE_OD_aKOLONE() {
   QStringList captions;
   for (const MyKOLONA& k : aKOLONE) captions << k.NASLOV;
   oTABELA->setHorizontalHeaderLabels(captions);
-  for (int i = 0; i < aKOLONE.size(); ++i) oTABELA->setColumnWidth(i, SIRINA_KOLONE(aKOLONE[i], unit));
+  for (int i = 0; i < aKOLONE.size(); ++i) oTABELA->setColumnWidth(i, SIRINA_KOLONE(aKOLONE[i], unit, oTABELA));
 }
 
 QTableWidgetItem* MyQTW::POSTAVI_KOLONU(const QList<MyKOLONA>& kolone, const KolonaRef& column,

@@ -16,6 +16,8 @@
 #include "common/apppath.h"
 #include "common/ini.h"
 #include "einvoice/ui/linetable.h"
+#include "ui/tablefit.h"
+#include "ui/textlimit.h"
 #include "windows/winparts.h"
 
 namespace korvan {
@@ -70,6 +72,11 @@ void MyIZCLIP::buildFieldsTable() {
   otwTABELA_POLJA->setFont(oFont);
   nPOINTSIZE4TABELA = NPOINTSIZE(otwTABELA_POLJA) * 0.75;
   setColumns(otwTABELA_POLJA, aKOLONE_POLJA, nPOINTSIZE4TABELA);
+  // Half a small screen is narrower than the columns: they narrow with the
+  // table, so that the values stay readable.
+  fitColumnsToWidth(otwTABELA_POLJA);
+  // A position typed by hand is kept in the INI.
+  limitColumnBytes(otwTABELA_POLJA, {{KOLONA_PO_POLJU(aKOLONE_POLJA, "POZICIJA"), INI_VALUE_BYTES}});
   otwTABELA_POLJA->setSelectionMode(QAbstractItemView::SingleSelection);
   otwTABELA_POLJA->setSelectionBehavior(QAbstractItemView::SelectRows);
   POPUNI_otwTABELA_POLJA();
@@ -108,15 +115,27 @@ void MyIZCLIP::buildPane() {
 bool MyIZCLIP::eventFilter(QObject* watched, QEvent* event) {
   // The event's type first: while the pane is being destroyed it still sends
   // events here, and the guarded pointer may not be read as a text editor then.
-  if (event->type() == QEvent::KeyPress && watched == oteCLIP && oteCLIP_KEY(static_cast<QKeyEvent*>(event)))
-    return true;
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && watched == oteCLIP) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A paste key comes to the pane as a key press (no shortcut takes it
+    // first), so that it runs the button's paste exactly once.
+    if (type == QEvent::ShortcutOverride && key->matches(QKeySequence::Paste)) {
+      key->accept();
+      return true;
+    }
+    if (type == QEvent::KeyPress && oteCLIP_KEY(key)) return true;
+  }
   return MyQTW::eventFilter(watched, event);
 }
 
 bool MyIZCLIP::oteCLIP_KEY(QKeyEvent* e) {
   // Only the window's button pastes: the pane must never take rich or
-  // unfiltered text by itself, whatever the platform's paste keys are.
-  return e->matches(QKeySequence::Paste);
+  // unfiltered text by itself, whatever the platform's paste keys are. A
+  // paste key there is the button's key, as anywhere else in the window.
+  if (!e->matches(QKeySequence::Paste)) return false;
+  if (obPASTE_CLIP && obPASTE_CLIP->isEnabled()) obPASTE_CLIP->animateClick();
+  return true;
 }
 
 void MyIZCLIP::POSTAVI() {
@@ -197,6 +216,9 @@ void MyIZCLIP::POSTAVI() {
 
   layG->addWidget(otwTABELA_POLJA, 0, 0);
   layG->addWidget(otwTABELA_STAVKI, 0, 1);
+  // The header values come first: the items may scroll sideways.
+  layG->setColumnStretch(0, 3);
+  layG->setColumnStretch(1, 2);
   layG2->addWidget(olblFAJL_PDF, 0, 0);
   layG2->addWidget(oleFAJL_PDF, 0, 1, 1, 4);
   const QList<QList<QLabel*>> rows = {
@@ -221,7 +243,10 @@ void MyIZCLIP::URADI_PRIKAZ() {
       olblKRAJ_SEL_ROW, olblKRAJ_SEL_COL_STATIC, olblKRAJ_SEL_COL};
   for (QWidget* w : tools)
     if (w) w->setVisible(lPRIKAZANO);
-  if (otwTABELA_POLJA) otwTABELA_POLJA->setColumnHidden(KOLONA_PO_POLJU(aKOLONE_POLJA, "POZICIJA"), !lPRIKAZANO);
+  if (otwTABELA_POLJA) {
+    otwTABELA_POLJA->setColumnHidden(KOLONA_PO_POLJU(aKOLONE_POLJA, "POZICIJA"), !lPRIKAZANO);
+    fitColumnsNow(otwTABELA_POLJA);
+  }
   if (obPRIK_SAKRIJ)
     obPRIK_SAKRIJ->setText(lPRIKAZANO ? QString::fromUtf8("Sakrij podešavanja") : QString::fromUtf8("Prikaži podešavanja"));
 }

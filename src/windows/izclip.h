@@ -106,7 +106,8 @@ class MyIZCLIP : public MyQTW {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The pane's key filter: true for a key the pane must not get (every paste binding).
+  // The pane's key filter: true for a key the pane must not get (every paste
+  // binding, which presses the paste button instead).
   bool oteCLIP_KEY(QKeyEvent* e);
   // Writes one cell of the fields table through the cell writer, tagged key.
   void setFieldCell(const char* column, const QString& value, int row, const QString& key, FieldCellLook look = {});

@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "windows/winparts.h"
 #include "einvoice/ui/linetable.h"
 #include "platform/workbook.h"
+#include "ui/textlimit.h"
 
 namespace korvan {
 
@@ -46,6 +46,7 @@ void MyIZSRC::DODAJ_OBJEKAT(QPointer<QLabel>& label, const QString& caption, QPo
   address = new QLineEdit;
   address->setMaximumWidth(int(6 * nPOINTSIZE));
   address->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  limitBytes(address, INI_VALUE_BYTES);  // kept in the INI
   address->setText(GETINI(iniKey, cSEKCIJA));
   if (value) *value = new QLineEdit;
 }
@@ -205,20 +206,9 @@ void MyIZSRC::POSTAVI(bool lOds) {
   // Long captions may take two lines rather than widen the window.
   for (int i = 0; i < layG2->count(); ++i)
     if (auto* l = qobject_cast<QLabel*>(layG2->itemAt(i)->widget())) l->setWordWrap(true);
-  layV->removeItem(layG2);
-  layG2->setParent(nullptr);
-  auto* fields = new QWidget;
-  fields->setLayout(layG2);
-  oscrPOLJA = new QScrollArea;
-  oscrPOLJA->setObjectName(QStringLiteral("oscrPOLJA"));
-  oscrPOLJA->setFrameShape(QFrame::NoFrame);
-  oscrPOLJA->setWidgetResizable(true);
-  oscrPOLJA->setWidget(fields);
-  layV->addWidget(oscrPOLJA, 1);
-  // The table shares the height with the fields.
-  bIZVRSI_NA_KRAJU = [this] {
-    if (oTABELA) layV->setStretchFactor(static_cast<QWidget*>(oTABELA.data()), 1);
-  };
+  oscrPOLJA = scrollingFields(layV, layG2, QStringLiteral("oscrPOLJA"));
+  // The table takes the height the fields leave, and its rows come first.
+  bIZVRSI_NA_KRAJU = [this] { roomForLines(layV, oTABELA, aKOLONE); };
 
   // Nothing starts here: the first read starts the office, later reads find it.
   if (!oENGINE) {
@@ -247,11 +237,7 @@ void MyIZSRC::URADI_PRIKAZ() {
   for (const LineColumn& c : izsrc::lineColumns()) settings << this->*c.label << this->*c.letters;
   for (QWidget* w : settings)
     if (w) w->setVisible(lPRIKAZANO);
-  if (oscrPOLJA && oscrPOLJA->widget()) {
-    const QSize fields = oscrPOLJA->widget()->sizeHint();
-    oscrPOLJA->setMaximumHeight(fields.height() + 2 * oscrPOLJA->frameWidth() +
-                                oscrPOLJA->horizontalScrollBar()->sizeHint().height());
-  }
+  fitFieldsHeight(oscrPOLJA);
   if (obPRIK_SAKRIJ)
     obPRIK_SAKRIJ->setText(lPRIKAZANO ? QString::fromUtf8("Sakrij podešavanja") : QString::fromUtf8("Prikaži podešavanja"));
 }

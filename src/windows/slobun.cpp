@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
 
 #include "common/apppath.h"
 #include "common/dates.h"
@@ -20,6 +22,7 @@
 #include "ui/dateedit.h"
 #include "windows/windowsetup.h"
 #include "windows/slobun_grid.h"
+#include "windows/winparts.h"
 
 namespace korvan {
 
@@ -147,6 +150,7 @@ void MySLOBUN::POSTAVI(bool lYt) {
   };
   for (const Buyer& b : buyer)
     DODAJ_OBJEKAT(this->*b.label, QString::fromUtf8(b.caption), this->*b.edit, key(b.key), QString::fromLatin1(b.key));
+  limitEditors();
 
   // VAT category and exemption: preselected before the change handler is connected.
   olblTAX_CAT = new QLabel(QStringLiteral("PDV kategorija"));
@@ -187,10 +191,18 @@ void MySLOBUN::POSTAVI(bool lYt) {
   layG2->addWidget(olblTAX_EXEM, 11, 2);
   layG2->addWidget(obTAX_EXEM, 11, 3);
   layG2->addWidget(obIZBOR_ART, 13, 2, 1, 3);
+  oscrPOLJA = scrollingFields(layV, layG2, QStringLiteral("oscrPOLJA"));
 
   // The grid and its total.
   aKOLONE = SLOBUN_KOLONE(lYT);
   bODMAH_IZVRSI = [this] { POPUNI_TABELU(true); };
+  bIZVRSI_NA_KRAJU = [this] {
+    roomForLines(layV, oTABELA, aKOLONE);
+    limitGridCells();
+    rememberWork();
+  };
+  // Typed work that was not made into an XML is not closed without a question.
+  bPRE_ESC = [this] { return mayClose(); };
   auto* total = new QLabel;
   total->setObjectName(QStringLiteral("oTABELA_ISPOD"));
   total->setAlignment(Qt::Alignment(130));

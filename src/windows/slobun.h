@@ -19,6 +19,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 
 namespace korvan {
@@ -120,9 +121,23 @@ class MySLOBUN : public MyQTW {
   AttachList aATTACH;
   bool lYT = false;
 
+  // The header fields scroll in here, so that the lines keep their rows on a small screen.
+  QPointer<QScrollArea> oscrPOLJA;
+
  private:
   // The printout; refused when a check stopped it (after its message).
   QString printout(bool lPrint, bool& refused);
+  // (windows/slobun_keep.cpp) Editors stop at what the INI and the buyer
+  // table keep; the grid's text cells at the article table's widths.
+  void limitEditors();
+  void limitGridCells();
+  // The fields, cells and attachments as shown. The state when the window
+  // was built or last made into an XML is remembered; closing a window that
+  // shows another asks first (mayClose: true to close).
+  QStringList workState() const;
+  void rememberWork();
+  bool mayClose();
+  QStringList madeState_;
   QStringList rowTexts(int row) const;
   void writeCell(int column, double value, const QString& shown, int row);
 };

@@ -28,6 +28,7 @@
 #include "receipts/qumfolder.h"
 #include "ui/kolona.h"
 #include "ui/sq.h"
+#include "ui/textlimit.h"
 #include "windows/slobun.h"
 #include "windows/slobun_grid.h"
 #include "windows/slobun_tables.h"
@@ -120,8 +121,8 @@ bool MySLOBUN::DEKODIRAJ_PURS(const QString& link) {
                        }};
   if (!SQ({{.label = QStringLiteral("Link od QR koda"), .value = SQ_VAR(qr), .option = true, .minWidth = 50,
             .button = paste},
-           {.label = text("Artikli počinju od"), .value = SQ_VAR(start), .minWidth = 40},
-           {.label = text("Artikli završavaju sa"), .value = SQ_VAR(end), .minWidth = 40}},
+           {.label = text("Artikli počinju od"), .value = SQ_VAR(start), .minWidth = 40, .maxBytes = INI_VALUE_BYTES},
+           {.label = text("Artikli završavaju sa"), .value = SQ_VAR(end), .minWidth = 40, .maxBytes = INI_VALUE_BYTES}},
           QStringLiteral(":/res/paste.png"), oFont, QStringLiteral("Podaci iz eFiskalnog")))
     return false;
   // Kept for the next import, also when this one fails.

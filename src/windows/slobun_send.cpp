@@ -143,13 +143,16 @@ std::unique_ptr<MyERACUN> MySLOBUN::NAPRAVI_XML(bool lQuiet) {
   }
   QString category, exemption;
   ODREDI_TAX_CAT_EXEM(ocmboTAX_CAT, obTAX_EXEM, category, exemption);
-  return FUNC_NAPRAVI_XML(oleBRDOK->text() + QLatin1Char('/') + oleGODINA->text(), DATE_FROM_QDATE(odteDATDOK->date()),
+  auto record = FUNC_NAPRAVI_XML(oleBRDOK->text() + QLatin1Char('/') + oleGODINA->text(), DATE_FROM_QDATE(odteDATDOK->date()),
                           DATE_FROM_QDATE(odteVALUTA->date()), oleOPERATER->text(), DATE_FROM_QDATE(odteDATPROM->date()),
                           oleOTPREMNICA->text(), oleUGOVOR->text(), oleNARUDZBENICA->text(), oleKOMIT_NAZIV->text(),
                           oleKOMIT_MESTO->text(), oleKOMIT_ADRESA->text(), oleKOMIT_PIB->text(),
                           oleKOMIT_MATBROJ->text(), oleKOMIT_POST_BROJ->text(), oleKOMIT_EMAIL->text(),
                           oleKOMIT_JBKJS->text(), FN_INI, pdf, oTABELA, oFont, aKOLONE, lQuiet, category, exemption,
                           aATTACH);
+  // Made: closing the window loses nothing of it.
+  if (record) rememberWork();
+  return record;
 }
 
 void MySLOBUN::POSALJI_XML() { sendInvoice(oMainWnd, oFont, [this] { return NAPRAVI_XML(true); }); }

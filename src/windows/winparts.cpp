@@ -1,10 +1,16 @@
 #include "windows/winparts.h"
 
+#include <QGridLayout>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include "ui/kolona.h"
+#include "ui/tablefit.h"
 
 namespace korvan {
 
@@ -27,6 +33,37 @@ QPushButton* windowButton(const QString& text, const char* icon, const char* nam
   b->setObjectName(QString::fromLatin1(name));
   if (!key.isEmpty()) b->setShortcut(key);
   return b;
+}
+
+QScrollArea* scrollingFields(QVBoxLayout* layV, QGridLayout* grid, const QString& name) {
+  layV->removeItem(grid);
+  grid->setParent(nullptr);
+  auto* fields = new QWidget;
+  fields->setLayout(grid);
+  auto* area = new QScrollArea;
+  area->setObjectName(name);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(fields);
+  layV->addWidget(area, 1);
+  fitFieldsHeight(area);
+  return area;
+}
+
+void fitFieldsHeight(QScrollArea* area) {
+  if (!area || !area->widget()) return;
+  const QSize fields = area->widget()->sizeHint();
+  area->setMaximumHeight(fields.height() + 2 * area->frameWidth() + area->horizontalScrollBar()->sizeHint().height());
+}
+
+void roomForLines(QVBoxLayout* layV, QTableView* table, const QList<MyKOLONA>& kolone) {
+  if (!layV || !table) return;
+  layV->setStretchFactor(table, 1);
+  keepRowsVisible(table, 8);
+  QList<int> least;
+  for (const MyKOLONA& k : kolone)
+    least << (k.TIP == QLatin1String("N") ? cellWidthFor(table, QString(k.DUZ, QLatin1Char('0'))) : 0);
+  fitColumnsToWidth(table, least);
 }
 
 }  // namespace korvan

@@ -1,11 +1,18 @@
 #pragma once
-// Small pieces the invoice import windows build with.
+// Small pieces the invoice windows build with.
 #include <QFont>
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
+#include "ui/kolona.h"
+
+class QGridLayout;
 class QMainWindow;
 class QPushButton;
+class QScrollArea;
+class QTableView;
+class QVBoxLayout;
 
 namespace korvan {
 
@@ -18,5 +25,17 @@ QFont courierFont();
 // becomes its shortcut. The caller takes ownership.
 QPushButton* windowButton(const QString& text, const char* icon, const char* name,
                           const QKeySequence& key = QKeySequence());
+
+// Moves grid, the last item of layV, into a frameless scroll area named name
+// that takes its place: on a small screen the fields scroll, and the line
+// table below keeps its rows. The area is never taller than its fields.
+QScrollArea* scrollingFields(QVBoxLayout* layV, QGridLayout* grid, const QString& name);
+// Again after fields were shown or hidden.
+void fitFieldsHeight(QScrollArea* area);
+// The line table of a window, once built from kolone: never fewer than eight
+// rows shown, the height the fields leave, and columns narrowed to the
+// table's width rather than scrolled sideways; a number column never below
+// its whole picture.
+void roomForLines(QVBoxLayout* layV, QTableView* table, const QList<MyKOLONA>& kolone);
 
 }  // namespace korvan

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "common/ini.h"
 #include "common/shellhooks.h"
 #include "settings/podafirm.h"
 #include "settings/preuznbs.h"
@@ -117,6 +118,27 @@ TEST_F(Podafirm, OkWritesTheElevenKeysInOrderAsEntered) {
   EXPECT_EQ(readIni(), QByteArray("[Firma]\r\nNAZIV=Firma doo\r\nMESTO=Beograd\r\nPOST_BROJ=11000\r\nADRESA=Ulica 1\r\n"
                                   "PIB= 101234567 \r\nMATBROJ=07654321\r\nVLASNIK=Pera Perić\r\nEMAIL=firma@x.rs\r\n"
                                   "ZIRO=160-1-11\r\nOBVPDV=T\r\nAPI_KLJUC=\r\n"));
+}
+
+// A value is kept in the INI at 1,023 bytes at most: the editors stop there
+// (a Serbian letter counts two and is never cut), so what the next start
+// reads is what the dialog showed.
+TEST_F(Podafirm, EditorsStopAtWhatTheIniKeeps) {
+  const QString name = QString::fromUtf8("ŠĐČĆŽ doo ").repeated(200);  // 2,000 characters
+  QString shownName, shownKey;
+  test::whenActive([&](QWidget* d) {
+    edit(d, 1)->setText(name);
+    edit(d, 11)->setText(QString(2000, QChar('k')));
+    shownName = edit(d, 1)->text();
+    shownKey = edit(d, 11)->text();
+    button(d, "Ok")->click();
+  });
+  PODAFIRM(QFont());
+  EXPECT_EQ(shownName.toUtf8().size(), 1022) << "the next letter would take 1,024";
+  EXPECT_TRUE(name.startsWith(shownName));
+  EXPECT_EQ(shownKey, QString(1023, QChar('k')));
+  EXPECT_EQ(GETPRIVATEPROFILESTRING("Firma", "NAZIV", QString(), ini()), shownName);
+  EXPECT_EQ(GETPRIVATEPROFILESTRING("Firma", "API_KLJUC", QString(), ini()), shownKey);
 }
 
 TEST_F(Podafirm, TestModeShowsAndStoresTheDemoKeyOnly) {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -23,6 +24,20 @@ inline void waitForAnimatedClicks() {
   t.start();
   while (anyButtonDown() && t.elapsed() < 10000) QTest::qWait(10);
   QCoreApplication::processEvents();
+}
+
+// Types text into w as key presses carrying the characters, Serbian letters
+// too (QTest::keyClicks takes Latin-1 only).
+inline void typeText(QWidget* w, const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString ch = text.mid(i, n);
+    i += n - 1;
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
 }
 
 // True once the widget has the focus in the active window (5 s at most): a

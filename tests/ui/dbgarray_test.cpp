@@ -79,6 +79,30 @@ TEST_F(Browse, DoubleClickOkAndEscAnswerTheRow) {
          button(d, QStringLiteral("Ok"))->click();
        },
        2},
+      {"Enter on the fourth row",
+       [](QWidget* d) {
+         QTableWidget* t = tableOf(d);
+         t->setFocus();
+         t->setCurrentCell(3, 1);
+         ASSERT_TRUE(waitForFocus(t));
+         QTest::keyClick(t, Qt::Key_Return);
+       },
+       4},
+      {"Enter of the keypad on the first row after a search",
+       [](QWidget* d) {
+         QTableWidget* t = tableOf(d);
+         auto* field = d->findChild<QLineEdit*>();
+         field->setFocus();
+         field->insert(QStringLiteral("marko"));
+         ASSERT_TRUE(waitForFocus(field));
+         // Enter in the search field finds; it does not choose.
+         QTest::keyClick(field, Qt::Key_Return);
+         ASSERT_TRUE(d->isVisible());
+         EXPECT_EQ(t->currentRow(), 1);
+         t->setCurrentCell(0, 0);
+         QTest::keyClick(t, Qt::Key_Enter, Qt::KeypadModifier);
+       },
+       1},
       {"Esc with a current row",
        [](QWidget* d) {
          tableOf(d)->setCurrentCell(1, 0);

@@ -101,6 +101,29 @@ TEST_F(Windows, ColumnsTakeCaptionsAndWidthsInTableFontUnits) {
   }
 }
 
+// The manager's date columns: length 8 and a short caption line, yet the
+// whole date shows at every font size.
+TEST_F(Windows, ADateColumnShowsTheWholeDate) {
+  for (const int size : {8, 10, 12, 14}) {
+    SCOPED_TRACE(size);
+    Proba* w = open(QStringLiteral("Datumi"), [&](Proba& p) {
+      p.aKOLONE = {MyKOLONA(QStringLiteral("DATPROM"), QStringLiteral("Datum\nprometa"), QStringLiteral("D"), 8),
+                   MyKOLONA(QStringLiteral("IZNOS"), QStringLiteral("Iznos"), QStringLiteral("N"), 14, 2)};
+      p.oFont.setPointSize(size);
+      p.lSTRETCH_LAST = false;
+    });
+    QTableWidget* t = w->oTABELA;
+    t->setRowCount(2);
+    w->POSTAVI_KOLONU(w->aKOLONE, "DATPROM", QDate(2022, 12, 28), 0);
+    w->POSTAVI_KOLONU(w->aKOLONE, "DATPROM", QDate(2000, 8, 8), 1);
+    const QAbstractItemView* view = t;  // what the view needs to show the column's texts whole
+    EXPECT_GE(t->columnWidth(0), view->sizeHintForColumn(0)) << t->item(0, 0)->text().toStdString();
+    EXPECT_EQ(t->columnWidth(1), int(14 * NPOINTSIZE(t) * 0.75)) << "other columns keep their rule";
+    w->RADI_ESC();
+    settle();
+  }
+}
+
 TEST_F(Windows, SwitchesOffLeaveOutButtonsAndTable) {
   int ran = 0;
   Proba* w = open(QStringLiteral("Bez"), [&](Proba& p) {

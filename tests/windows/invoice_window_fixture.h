@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "common/apppath.h"
@@ -45,6 +47,16 @@ class InvoiceWindowTest : public ::testing::Test {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SET_TODAY_CLOCK({});
+  }
+
+  // Scrolls area until field lies whole in its viewport, as far as the
+  // scroll bars go; true when it then does.
+  static bool scrolledIntoView(QScrollArea* area, QWidget* field) {
+    const QPoint at = field->mapTo(area->widget(), QPoint(0, 0));
+    area->verticalScrollBar()->setValue(at.y() + field->height() - area->viewport()->height());
+    area->horizontalScrollBar()->setValue(at.x() + field->width() - area->viewport()->width());
+    QCoreApplication::processEvents();
+    return area->viewport()->rect().contains(QRect(field->mapTo(area->viewport(), QPoint(0, 0)), field->size()));
   }
 
   QString iniValue(const QString& section, const QString& key) const {

@@ -178,21 +178,28 @@ TEST_F(IzclipTest, F2BeforeAnySelectionStoresZerosThatExtractNothing) {
 TEST_F(IzclipTest, ThePaneNeverPastesByItself) {
   MyIZCLIP* w = open();
   paste(w, "prvi tekst");
-  QApplication::clipboard()->setText("ZALEPLJENO");
-  w->oteCLIP->setFocus();
-  w->oteCLIP->moveCursor(QTextCursor::End);
-  ASSERT_TRUE(waitForFocus(w->oteCLIP));
-  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
-    SCOPED_TRACE(keys.toString().toStdString());
-    QTest::keySequence(w->oteCLIP, keys);
+  type(w, "BRDOK", "R:1,K:1-R:1,K:4");
+  // A paste key in the pane is the button's key: the whole text replaced by
+  // the clipboard's and extracted, once, never inserted at the cursor.
+  const QList<std::pair<QKeySequence, QString>> keys = {{QKeySequence(Qt::CTRL | Qt::Key_V), "ZALEPLJENO"},
+                                                        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), "DRUGI TEKST"}};
+  for (const auto& [key, clip] : keys) {
+    SCOPED_TRACE(key.toString().toStdString());
+    QApplication::clipboard()->setText(clip);
+    w->oteCLIP->setFocus();
+    w->oteCLIP->moveCursor(QTextCursor::End);
+    ASSERT_TRUE(waitForFocus(w->oteCLIP));
+    QTest::keySequence(w->oteCLIP, key);
     waitForAnimatedClicks();
-    EXPECT_EQ(w->oteCLIP->toPlainText(), "prvi tekst");
+    EXPECT_EQ(w->oteCLIP->toPlainText(), clip);
+    EXPECT_EQ(value(w, "BRDOK"), clip.left(4));
   }
   // Typing still types.
+  w->oteCLIP->moveCursor(QTextCursor::End);
   QTest::keyClicks(w->oteCLIP, "!");
-  EXPECT_EQ(w->oteCLIP->toPlainText(), "prvi tekst!");
-  // Ctrl+V elsewhere in the window is the button's key: a paste and an extraction.
-  type(w, "BRDOK", "R:1,K:1-R:1,K:4");
+  EXPECT_EQ(w->oteCLIP->toPlainText(), "DRUGI TEKST!");
+  // Ctrl+V elsewhere in the window is the button's key too.
+  QApplication::clipboard()->setText("ZALEPLJENO");
   w->otwTABELA_POLJA->setFocus();
   ASSERT_TRUE(waitForFocus(w->otwTABELA_POLJA));
   QTest::keySequence(w->otwTABELA_POLJA, QKeySequence(Qt::CTRL | Qt::Key_V));

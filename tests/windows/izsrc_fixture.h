@@ -60,9 +60,9 @@ class IzsrcTest : public InvoiceWindowTest {
   }
 
   // The shell's three calls.
-  MyIZSRC* open(bool ods) {
+  MyIZSRC* open(bool ods, const QFont& font = QApplication::font()) {
     auto* w = new MyIZSRC;
-    w->New(mw, area, nullptr, QApplication::font(), ods ? "Import iz ODS" : "Import iz XLS");
+    w->New(mw, area, nullptr, font, ods ? "Import iz ODS" : "Import iz XLS");
     w->POSTAVI(ods);
     w->PREGLED(area->activeSubWindow());
     QCoreApplication::processEvents();

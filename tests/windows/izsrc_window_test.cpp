@@ -107,34 +107,41 @@ TEST_F(IzsrcTest, FieldsAreNoWiderThanTheButtonRow) {
   w->ocmboTAX_CAT->hidePopup();
 }
 
-// At 1366 x 768 (a common laptop) the window keeps to the screen: every
-// button lies inside it, every field can be scrolled to, and the line table
-// shows rows, with the settings shown and hidden.
+// On a common laptop (1366 x 768, less the title bar, a panel, the menu and
+// the tool bar), at the program's default font and a smaller one, the window
+// keeps to the screen: every button lies inside it, every field can be
+// scrolled to, and the line table shows eight rows, with the settings shown
+// and hidden.
 TEST_F(IzsrcTest, TheWindowFitsASmallScreenWithSettingsShownAndHidden) {
-  const QSize screen(1366, 768);
-  mw->resize(screen);
-  MyIZSRC* w = open(false);
-  ASSERT_TRUE(w->oscrPOLJA);
-  for (bool shown : {true, false}) {
-    SCOPED_TRACE(shown ? "settings shown" : "settings hidden");
-    if (w->lPRIKAZANO != shown) w->obPRIK_SAKRIJ->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(mw->size(), screen) << mw->minimumSizeHint().width() << "x" << mw->minimumSizeHint().height();
-    for (QPushButton* b : w->oDA->findChildren<QPushButton*>()) {
-      if (!b->isVisibleTo(w->oDA) || b->parentWidget() != w->oDA) continue;
-      const QRect r(b->mapTo(mw, QPoint(0, 0)), b->size());
-      EXPECT_TRUE(mw->rect().contains(r)) << b->text().toStdString();
-    }
-    for (QWidget* f : w->oscrPOLJA->widget()->findChildren<QWidget*>()) {
-      if (!f->isVisibleTo(w->oscrPOLJA) || !(qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f))) continue;
-      if (f->parentWidget() != w->oscrPOLJA->widget()) continue;  // the parts of a date editor
-      w->oscrPOLJA->ensureWidgetVisible(f);
+  const QSize screen(1366, 620);
+  for (const int points : {12, 10}) {
+    SCOPED_TRACE(points);
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    mw->setFont(font);
+    mw->resize(screen);
+    MyIZSRC* w = open(false, font);
+    ASSERT_TRUE(w->oscrPOLJA);
+    for (bool shown : {true, false}) {
+      SCOPED_TRACE(shown ? "settings shown" : "settings hidden");
+      if (w->lPRIKAZANO != shown) w->obPRIK_SAKRIJ->click();
       QCoreApplication::processEvents();
-      const QRect r(f->mapTo(w->oscrPOLJA->viewport(), QPoint(0, 0)), f->size());
-      EXPECT_TRUE(w->oscrPOLJA->viewport()->rect().contains(r))
-          << f->objectName().toStdString() << " at " << r.y() << "+" << r.height() << " in " << w->oscrPOLJA->viewport()->height() << " max " << w->oscrPOLJA->verticalScrollBar()->maximum();
+      EXPECT_EQ(mw->size(), screen) << mw->minimumSizeHint().width() << "x" << mw->minimumSizeHint().height();
+      for (QPushButton* b : w->oDA->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(w->oDA) || b->parentWidget() != w->oDA) continue;
+        const QRect r(b->mapTo(mw, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(mw->rect().contains(r)) << b->text().toStdString();
+      }
+      for (QWidget* f : w->oscrPOLJA->widget()->findChildren<QWidget*>()) {
+        if (!f->isVisibleTo(w->oscrPOLJA) || !(qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f))) continue;
+        if (f->parentWidget() != w->oscrPOLJA->widget()) continue;  // the parts of a date editor
+        EXPECT_TRUE(scrolledIntoView(w->oscrPOLJA, f)) << f->objectName().toStdString();
+      }
+      EXPECT_GE(w->oTABELA->viewport()->height(), 8 * w->oTABELA->verticalHeader()->defaultSectionSize());
     }
-    EXPECT_GE(w->oTABELA->viewport()->height(), 5 * w->oTABELA->verticalHeader()->defaultSectionSize());
+    if (!w->lPRIKAZANO) w->obPRIK_SAKRIJ->click();
+    w->ZAVRSI(false);
+    QCoreApplication::processEvents();
   }
 }
 

@@ -25,6 +25,7 @@
 #include "common/presenter.h"
 #include "einvoice/fixture.h"
 #include "izsrc_fixture.h"
+#include "support/keys.h"
 #include "windows/slobun.h"
 
 namespace korvan::test {
@@ -47,9 +48,9 @@ class SlobunTest : public IzsrcTest {
   }
 
   // The shell's three calls.
-  MySLOBUN* open(bool yt) {
+  MySLOBUN* open(bool yt, const QFont& font = QApplication::font()) {
     auto* w = new MySLOBUN;
-    w->New(mw, area, nullptr, QApplication::font(), yt ? "Slobodan unos iz XLS" : "Slobodan unos");
+    w->New(mw, area, nullptr, font, yt ? "Slobodan unos iz XLS" : "Slobodan unos");
     w->POSTAVI(yt);
     w->PREGLED(area->activeSubWindow());
     QCoreApplication::processEvents();
@@ -69,7 +70,7 @@ class SlobunTest : public IzsrcTest {
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr) << "no cell editor for " << field;
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    typeText(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
   }

@@ -77,7 +77,10 @@ TEST_F(SlobunOffice, AnXlsxOfTheFixedLayoutFillsTheGrid) {
   EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Kupac doo");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+  // The lines read were not made into an XML: closing asks, Yes closes.
+  boxes.answers << 1;
   expectOfficeGoesWith(w, work);
+  EXPECT_EQ(boxes.count(BoxKind::YesNo), 1);
 }
 
 }  // namespace

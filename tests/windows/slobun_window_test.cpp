@@ -3,9 +3,12 @@
 // line grid as the user types into it.
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "slobun_fixture.h"
 #include "einvoice/ui/taxpick.h"
+#include "support/keys.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -157,6 +160,124 @@ TEST_F(SlobunTest, AnEditThatDoesNotFitIsUndone) {
   EXPECT_TRUE(w->NE_STAJE().isEmpty());
 }
 
+// Typed work that was not made into an XML is not lost to Esc or to the
+// close button: the window asks, and No (or Esc on the question) keeps it.
+// An untouched window, or one whose work was made into an XML, closes at once.
+TEST_F(SlobunTest, ClosingTypedWorkAsksFirst) {
+  mw->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  struct Case {
+    const char* what;
+    std::function<void(MySLOBUN*)> work;
+    bool asks;
+  };
+  const QList<Case> cases = {
+      {"untouched", [](MySLOBUN*) {}, false},
+      {"a typed line", [](MySLOBUN* w) { type(w, 3, "ART_NAZIV", "Olovka"); }, true},
+      {"a typed header field",
+       [](MySLOBUN* w) {
+         w->oleNARUDZBENICA->setFocus();
+         QTest::keyClicks(w->oleNARUDZBENICA, "N-1");
+       },
+       true},
+      {"a line typed and cleared again",
+       [](MySLOBUN* w) {
+         type(w, 2, "KOLICINA", "5");
+         type(w, 2, "KOLICINA", "0");
+       },
+       false},
+      {"made into an XML",
+       [](MySLOBUN* w) {
+         w->oleBRDOK->setText("15");
+         w->oleKOMIT_PIB->setText("101112131");
+         w->oleKOMIT_NAZIV->setText("Kupac");
+         type(w, 1, "ART_NAZIV", "Usluga");
+         type(w, 1, "KOLICINA", "2");
+         type(w, 1, "CENB", "100");
+         ASSERT_NE(w->NAPRAVI_XML(true), nullptr);
+       },
+       false},
+  };
+  const QString question =
+      QString::fromUtf8("Od unetih podataka nije napravljen XML fajl!\nDa li sigurno želite zatvaranje prozora?");
+  for (const Case& c : cases) {
+    for (const bool byEsc : {true, false}) {
+      SCOPED_TRACE(QString("%1, %2").arg(c.what, byEsc ? "Esc" : "close button").toStdString());
+      QPointer<MySLOBUN> w = open(true);
+      c.work(w);
+      boxes.shown.clear();
+      auto close = [&] {
+        if (byEsc) {
+          w->oTABELA->setFocus();
+          ASSERT_TRUE(waitForFocus(w->oTABELA));
+          QTest::keyClick(w->oTABELA, Qt::Key_Escape);
+          waitForAnimatedClicks();
+        } else {
+          w->oWND->close();
+        }
+        for (int i = 0; i < 3; ++i) {
+          QCoreApplication::processEvents();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+      };
+      boxes.answers = {0};  // No, or Esc on the question
+      close();
+      if (!c.asks) {
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+        EXPECT_FALSE(w);
+        continue;
+      }
+      ASSERT_EQ(boxes.shown.size(), 1);
+      EXPECT_EQ(boxes.shown[0].kind, BoxKind::YesNo);
+      EXPECT_EQ(boxes.shown[0].text, question);
+      ASSERT_TRUE(w) << "kept";
+      EXPECT_TRUE(w->oWND->isVisible());
+      EXPECT_FALSE(w->lZATVOREN);
+      boxes.answers = {1};
+      close();
+      EXPECT_EQ(boxes.shown.size(), 2);
+      EXPECT_FALSE(w) << "Yes closes";
+    }
+  }
+}
+
+// An editor whose text goes to the INI or a table stops at what is kept, in
+// bytes of UTF-8: a typed Serbian letter that no longer fits is refused, a
+// long paste and a long text put in by the program are cut, never inside a
+// letter; the INI then reads back what the field showed.
+TEST_F(SlobunTest, FieldsStopAtWhatIsKept) {
+  MySLOBUN* w = open(false);
+  // The buyer's name: 80 bytes in the buyer table.
+  w->oleKOMIT_NAZIV->setFocus();
+  typeText(w->oleKOMIT_NAZIV, QString(79, QChar('a')));
+  typeText(w->oleKOMIT_NAZIV, QString::fromUtf8("š"));
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text(), QString(79, QChar('a'))) << "two bytes do not fit in one";
+  typeText(w->oleKOMIT_NAZIV, "bc");
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text(), QString(79, QChar('a')) + "b");
+  const QString serbian = QString::fromUtf8("Đorđević i sinovi ").repeated(120);  // 2,520 characters
+  w->oleKOMIT_NAZIV->setText(serbian);
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text(),
+            QString::fromUtf8("Đorđević i sinovi Đorđević i sinovi Đorđević i sinovi Đorđević i sin"));
+  EXPECT_EQ(w->oleKOMIT_NAZIV->text().toUtf8().size(), 80);
+  QTest::keyClick(w->oleKOMIT_NAZIV, Qt::Key_Return);
+  EXPECT_EQ(iniValue("SLOBUN", "KOMIT_NAZIV"), w->oleKOMIT_NAZIV->text());
+  // A paste into the middle keeps what was there and cuts the pasted text.
+  w->oleKOMIT_PIB->setText("1234567890");
+  w->oleKOMIT_PIB->setCursorPosition(5);
+  w->oleKOMIT_PIB->insert(QString::fromUtf8("ččččččččččč"));
+  EXPECT_EQ(w->oleKOMIT_PIB->text(), QString::fromUtf8("12345ččččč67890")) << "20 bytes in the buyer table";
+  // The note goes to the INI only: 1,023 bytes, a letter cut never.
+  w->oleNAPOMENA->setText(QString::fromUtf8("ž").repeated(600));
+  EXPECT_EQ(w->oleNAPOMENA->text(), QString::fromUtf8("ž").repeated(511));
+  finish(w->oleNAPOMENA, w->oleNAPOMENA->text());
+  EXPECT_EQ(iniValue("SLOBUN", "NAPOMENA"), QString::fromUtf8("ž").repeated(511));
+  // A line's name goes to the article table: 80 bytes.
+  type(w, 1, "ART_NAZIV", QString::fromUtf8("Ćevapčići ").repeated(10));
+  EXPECT_EQ(cell(w, 1, "ART_NAZIV"), QString::fromUtf8("Ćevapčići ").repeated(6) + QString::fromUtf8("Ć"));
+  EXPECT_EQ(cell(w, 1, "ART_NAZIV").toUtf8().size(), 80);
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
 TEST_F(SlobunTest, RowCountIsHeldWithinBounds) {
   const QList<std::pair<const char*, int>> cases = {{"5", 5}, {"-5", 0}, {"abc", 0}, {"99999", 1000}};
   for (const auto& [text, rows] : cases) {
@@ -176,24 +297,57 @@ TEST_F(SlobunTest, RowCountIsHeldWithinBounds) {
 namespace {
 
 // A maximised main window on a 1366 x 768 screen, less its title bar, a panel,
-// the menu and the tool bar.
+// the menu and the tool bar, at the program's default font and a smaller one:
+// the buttons and the total inside the window, every header field reachable
+// by scrolling the header, eight lines, and the amounts up to the value with
+// VAT without a sideways scroll.
 TEST_F(SlobunTest, FitsTheSmallestScreen) {
-  for (bool yt : {false, true}) {
-    SCOPED_TRACE(yt ? "workbook" : "free");
-    mw->resize(1366, 620);
-    MySLOBUN* w = open(yt);
-    QCoreApplication::processEvents();
-    const QRect inside = w->oDA->rect();
-    EXPECT_GE(w->oDA->height(), w->oDA->minimumSizeHint().height());
-    for (QWidget* part : {static_cast<QWidget*>(w->oTABELA_ISPOD.data()), static_cast<QWidget*>(w->obIZBOR_ART.data()),
-                          static_cast<QWidget*>(w->obIZLAZ.data()), static_cast<QWidget*>(w->oleNAPOMENA.data())}) {
-      const QRect r(part->mapTo(w->oDA, QPoint(0, 0)), part->size());
-      EXPECT_TRUE(part->isVisible());
-      EXPECT_TRUE(inside.contains(r)) << part->metaObject()->className();
+  for (const int points : {12, 10}) {
+    for (bool yt : {false, true}) {
+      SCOPED_TRACE(QString("%1 points, %2").arg(points).arg(yt ? "workbook" : "free").toStdString());
+      QFont font = QApplication::font();
+      font.setPointSize(points);
+      mw->setFont(font);
+      mw->resize(1366, 620);
+      MySLOBUN* w = open(yt, font);
+      QCoreApplication::processEvents();
+      const QRect inside = w->oDA->rect();
+      EXPECT_GE(w->oDA->height(), w->oDA->minimumSizeHint().height());
+      for (QWidget* part : {static_cast<QWidget*>(w->oTABELA_ISPOD.data()), static_cast<QWidget*>(w->obIZLAZ.data()),
+                            static_cast<QWidget*>(w->oTABELA.data())}) {
+        const QRect r(part->mapTo(w->oDA, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_TRUE(inside.contains(r)) << part->metaObject()->className();
+      }
+      ASSERT_TRUE(w->oscrPOLJA);
+      for (int i = 0; i < w->layG2->count(); ++i) {
+        QWidget* f = w->layG2->itemAt(i)->widget();
+        if (!f) continue;
+        EXPECT_TRUE(scrolledIntoView(w->oscrPOLJA, f)) << f->objectName().toStdString();
+      }
+      QTableWidget* t = w->oTABELA;
+      EXPECT_GE(t->viewport()->height(), 8 * t->rowHeight(0)) << "eight lines show";
+      EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+      for (const char* field : {"OSN", "VREDP"}) {
+        const int c = KOLONA_PO_POLJU(w->aKOLONE, field);
+        EXPECT_LE(t->columnViewportPosition(c) + t->columnWidth(c), t->viewport()->width()) << field;
+        EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c)) << field;
+      }
+      // The widest amount of every picture shows whole, not cut short.
+      const QList<std::pair<const char*, double>> widest = {
+          {"KOLICINA", 99999999.999}, {"CENB", 9999999.9999},    {"VREDB", 99999999999.99}, {"RABATP", 9999.99},
+          {"STOPA", 9999.99},         {"OSN", 99999999999.99}, {"VREDP", 99999999999.99}};
+      w->lPROGRAMSKI = true;
+      for (const auto& [field, value] : widest) w->PISI_VREDNOST(field, value, 1);
+      w->lPROGRAMSKI = false;
+      const QAbstractItemView* view = t;
+      for (const auto& [field, value] : widest) {
+        const int c = KOLONA_PO_POLJU(w->aKOLONE, field);
+        EXPECT_GE(t->columnWidth(c), view->sizeHintForColumn(c)) << field << " " << cell(w, 1, field).toStdString();
+      }
+      if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
+      w->ZAVRSI(false);
     }
-    EXPECT_GE(w->oTABELA->viewport()->height(), 3 * w->oTABELA->rowHeight(0)) << "a few lines show";
-    if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
-    w->ZAVRSI(false);
   }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// Editors that stop at what their store keeps. The stores count bytes of
+// UTF-8 (an INI value keeps 1,023, a table field its width), so a Serbian
+// letter counts two: an editor limited here never holds a longer text. A
+// character typed past the limit is refused; a paste, or a text the program
+// sets, is cut where it was inserted, never inside a character.
+#include <QHash>
+#include <QString>
+
+class QAbstractItemView;
+class QLineEdit;
+
+namespace korvan {
+
+// What one INI value keeps.
+inline constexpr int INI_VALUE_BYTES = 1023;
+
+// The editor holds at most bytes bytes of UTF-8 (a validator of its own,
+// owned by the editor; the editor's character limit follows).
+void limitBytes(QLineEdit* edit, int bytes);
+// The in-place cell editors of the view's columns (0-based column -> bytes)
+// are limited the same way. The view owns what this installs.
+void limitColumnBytes(QAbstractItemView* view, const QHash<int, int>& bytes);
+
+// text shortened so that its UTF-8 takes at most bytes bytes: characters are
+// taken away before position (from the end when position is 0), whole
+// characters only. position moves with the cut.
+QString cutToBytes(const QString& text, int bytes, int& position);
+
+}  // namespace korvan
