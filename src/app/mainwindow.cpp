@@ -8,6 +8,7 @@
 #include "einvoice/account.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenu>
@@ -97,6 +98,17 @@ void GlavniProzor::open(const QString& id, bool quiet) {
     if (e.id == id) title = e.title;
   MenuContext ctx{this, area_, font_, title, MENU_ARGS(id)};
   if (QWidget* w = opener(ctx)) lastWindows_.insert(id, w);
+}
+
+void GlavniProzor::closeEvent(QCloseEvent* e) {
+  if (area_) {
+    area_->closeAllSubWindows();
+    if (!area_->subWindowList().isEmpty()) {
+      e->ignore();
+      return;
+    }
+  }
+  QMainWindow::closeEvent(e);
 }
 
 void GlavniProzor::reopen(const QString& lastKind) {

@@ -54,6 +54,11 @@ class GlavniProzor : public QMainWindow {
   // Reopens the kind of work window named by POSLEDNJI_KOJI; other values open nothing.
   void reopen(const QString& lastKind);
 
+ protected:
+  // Closes the work windows first; one that refuses (typed work the user
+  // keeps) keeps the main window, and the program, open.
+  void closeEvent(QCloseEvent* e) override;
+
  private:
   QFont font_;
   QPointer<QMdiArea> area_;

@@ -222,6 +222,35 @@ TEST_F(Startup, AWindowKindOpensAsOftenAsAsked) {
   EXPECT_EQ(w->lastWindow("XLS"), subs.back());
 }
 
+// A work window that refuses its close (typed work kept) keeps the main
+// window open; once it lets go, the main window closes with it.
+TEST_F(Startup, ClosingTheMainWindowAsksItsWorkWindows) {
+  struct Refuser : QObject {
+    bool refuse = true;
+    int asked = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::Close) return false;
+      ++asked;
+      if (refuse) e->ignore();
+      return refuse;
+    }
+  } refuser;
+  GlavniProzor* w = START();
+  ASSERT_TRUE(w);
+  w->show();
+  w->action("CLIP")->trigger();
+  ASSERT_EQ(w->area()->subWindowList().size(), 2);
+  QMdiSubWindow* keeps = w->area()->subWindowList().back();
+  keeps->installEventFilter(&refuser);
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(refuser.asked, 1);
+  EXPECT_EQ(w->area()->subWindowList(), QList<QMdiSubWindow*>{keeps}) << "the other one closed";
+  refuser.refuse = false;
+  EXPECT_TRUE(w->close());
+  EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(Startup, EntriesNotBuiltYetSaySoButNotAtStart) {
   clearShellPlugs();
   GlavniProzor* w = START();
