@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "einvoice/salji_fixture.h"
 
@@ -30,7 +31,8 @@ TEST_F(SendTest, FullSendMakesTwoRequestsAndRecordsTheStatusOnce) {
   EXPECT_EQ(up.method, "POST");
   EXPECT_EQ(up.path, "/api/publicApi/sales-invoice/ubl/upload");
   EXPECT_EQ(up.queryValue("sendToCir"), "No");
-  EXPECT_EQ(up.queryValue("requestId").size(), 14);
+  EXPECT_TRUE(QRegularExpression("^[0-9]{14}-[0-9A-F]{12}-[0-9]+$").match(up.queryValue("requestId")).hasMatch())
+      << up.queryValue("requestId").toStdString();
   EXPECT_EQ(up.header("ApiKey"), "tajni-kljuc-42");
   EXPECT_EQ(up.header("accept"), "text/plain");
   EXPECT_TRUE(up.header("Content-Type").startsWith("multipart/form-data; boundary="));
