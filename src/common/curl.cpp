@@ -24,9 +24,7 @@ QStringList CURL_BASE_CONFIG(const QString& protocols, const CurlLimits& limits)
   return {QStringLiteral("silent"), QStringLiteral("show-error"), QStringLiteral("globoff"),
           CURL_CFG_LINE(QStringLiteral("proto"), protocols),
           QStringLiteral("connect-timeout = %1").arg(limits.connectSeconds),
-          QStringLiteral("max-time = %1").arg(limits.totalSeconds),
-          QStringLiteral("speed-limit = 1"),
-          QStringLiteral("speed-time = %1").arg(limits.stallSeconds)};
+          QStringLiteral("max-time = %1").arg(limits.totalSeconds)};
 }
 
 QString TMP_FN(const QString& name) { return GETAPPPATH() + QStringLiteral("TMP/") + name; }
@@ -160,9 +158,10 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
   QFile::remove(answerPath);
   // curl traces every byte it sends or receives to standard output (flushed
   // at once), so silence there is a stall; then, after the transfer, failed
-  // or not, it writes the request's size.
+  // or not, it writes the request's size. The answer goes to its file as it
+  // arrives, so a call ended for a stall keeps what came.
   const QStringList lines =
-      configLines + QStringList{QStringLiteral("trace-ascii = \"-\""),
+      configLines + QStringList{QStringLiteral("no-buffer"), QStringLiteral("trace-ascii = \"-\""),
                                 QStringLiteral("write-out = \"\\n") + QString::fromLatin1(kSentMark) +
                                     QStringLiteral("%{size_request}\\n\"")};
   platform::ProcessRequest request;

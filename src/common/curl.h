@@ -29,7 +29,9 @@ QString CURL_CFG_QUOTE(const QString& value, bool* ok = nullptr);
 // One config line "name = "value"".
 QString CURL_CFG_LINE(const QString& name, const QString& value, bool* ok = nullptr);
 // The lines every call starts with: quiet but errors shown, no URL globbing,
-// the protocols allowed (e.g. "=https"), the limits.
+// the protocols allowed (e.g. "=https"), the connect and overall limits (the
+// stall limit is CURL_RUN's own watch: curl's low-speed limit averages over
+// seconds and so acts late).
 QStringList CURL_BASE_CONFIG(const QString& protocols, const CurlLimits& limits);
 
 // Path of a file in the program's TMP folder.

@@ -145,6 +145,49 @@ TEST_F(SendTest, FailedStatusStillRecordsTheRegisteredId) {
   }
 }
 
+// What comes back is not this send's: a status of another invoice than the
+// upload named, or an id whose stored row is another document (the success
+// action refuses it). Red, the reason shown, no answer file beside the
+// document, and nothing recorded over that invoice.
+TEST_F(SendTest, AnAnswerThatNamesAnotherInvoiceIsNotSuccess) {
+  const QString refusal = QStringLiteral("Pod tim Id je u bazi drugi dokument.");
+  struct Case {
+    const char* name;
+    QByteArray status;
+    QString refusal;  // what the success action answers
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"status of another id", R"({"InvoiceId":9002,"Status":"Sent"})", QString(),
+       QString::fromUtf8("Server je vratio status za Id 9002, a fajl je registrovan pod Id 9001!\n"
+                         "U bazu nije ništa upisano. Proverite status dokumenta pre ponovnog slanja!")},
+      {"row of another document", R"({"InvoiceId":9001,"Status":"Sent"})", refusal, refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.script("GET", "sales-invoice", {PeerAnswer::json(c.status)});
+    QStringList answers;
+    QString text, light, button;
+    confirm();
+    finishStatus([&](QDialog* d) {
+      text = d->findChild<QLabel*>("text")->text();
+      light = d->findChild<QLabel*>("light")->property("icon").toString();
+      button = d->findChild<QPushButton*>()->text();
+    });
+    EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("K"), false), {}, {},
+                               [&](const QString&, const QString& answer) {
+                                 answers << answer;
+                                 return c.refusal;
+                               }));
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(light, ":/res/crveno.png");
+    EXPECT_EQ(button, "Razumem");
+    EXPECT_FALSE(QFile::exists(record.cFN_XML_FULL + ".txt"));
+    EXPECT_EQ(answers, c.refusal.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.status)});
+  }
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
 TEST_F(SendTest, GreenAnswerWithoutIdOrStatusSaysSoAndRecordsTheUploadId) {
   peer.script("GET", "sales-invoice", {PeerAnswer::json(R"({"Comment":"ok"})")});
   QString text;
