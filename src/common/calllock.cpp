@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
@@ -92,7 +93,7 @@ bool waitOnMainThread(Taking& taking, int waitMs) {
   bool shown = false;
   {
     const platform::InputBlocker blocker;
-    const WaitCursor cursor;
+    const WaitCursor cursor(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr);
     QEventLoop loop;
     QElapsedTimer waited;
     waited.start();
