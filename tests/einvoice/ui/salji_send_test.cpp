@@ -127,18 +127,14 @@ TEST_F(SendTest, FailedStatusStillRecordsTheRegisteredId) {
     SCOPED_TRACE(c.name);
     actions.clear();
     peer.script("GET", "sales-invoice", {c.answer});
-    QString text, light, button;
+    StatusOutcome shown;
     confirm();
-    finishStatus([&](QDialog* d) {
-      text = d->findChild<QLabel*>("text")->text();
-      light = d->findChild<QLabel*>("light")->property("icon").toString();
-      button = d->findChild<QPushButton*>()->text();
-    });
+    finishStatus(shown);
     EXPECT_FALSE(send());
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.firstLine))) << text.toStdString();
-    EXPECT_TRUE(text.contains("registrovan pod Id 9001")) << text.toStdString();
-    EXPECT_EQ(light, ":/res/crveno.png");
-    EXPECT_EQ(button, "Razumem");
+    EXPECT_TRUE(shown.text.startsWith(QString::fromUtf8(c.firstLine))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains("registrovan pod Id 9001")) << shown.text.toStdString();
+    EXPECT_EQ(shown.light, ":/res/crveno.png");
+    EXPECT_EQ(shown.button, "Razumem");
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions[0].second, R"({"InvoiceId": 9001, "Status": "Unknown"})");
     EXPECT_FALSE(QFile::exists(record.cFN_XML_FULL + ".txt"));
@@ -167,21 +163,17 @@ TEST_F(SendTest, AnAnswerThatNamesAnotherInvoiceIsNotSuccess) {
     SCOPED_TRACE(c.name);
     peer.script("GET", "sales-invoice", {PeerAnswer::json(c.status)});
     QStringList answers;
-    QString text, light, button;
+    StatusOutcome shown;
     confirm();
-    finishStatus([&](QDialog* d) {
-      text = d->findChild<QLabel*>("text")->text();
-      light = d->findChild<QLabel*>("light")->property("icon").toString();
-      button = d->findChild<QPushButton*>()->text();
-    });
+    finishStatus(shown);
     EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("K"), false), {}, {},
                                [&](const QString&, const QString& answer) {
                                  answers << answer;
                                  return c.refusal;
                                }));
-    EXPECT_EQ(text, c.text);
-    EXPECT_EQ(light, ":/res/crveno.png");
-    EXPECT_EQ(button, "Razumem");
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.light, ":/res/crveno.png");
+    EXPECT_EQ(shown.button, "Razumem");
     EXPECT_FALSE(QFile::exists(record.cFN_XML_FULL + ".txt"));
     EXPECT_EQ(answers, c.refusal.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.status)});
   }
