@@ -36,7 +36,7 @@ class CurlRunTest : public ::testing::Test {
   test::Peer peer{{kHost}};
 };
 
-TEST_F(CurlRunTest, StalledServerEndsOnTheLowSpeedLimitAndSlowOneCompletes) {
+TEST_F(CurlRunTest, StalledServerEndsOnTheStallLimitAndSlowOneCompletes) {
   const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 2};
 
   peer.scriptPath("GET", "/s", {test::PeerAnswer::silent()});
