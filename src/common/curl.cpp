@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include "common/apppath.h"
+#include "common/calllock.h"
 #include "common/files.h"
 #include "common/runner.h"
 #include "platform/curlcfg.h"
@@ -21,9 +24,7 @@ QStringList CURL_BASE_CONFIG(const QString& protocols, const CurlLimits& limits)
   return {QStringLiteral("silent"), QStringLiteral("show-error"), QStringLiteral("globoff"),
           CURL_CFG_LINE(QStringLiteral("proto"), protocols),
           QStringLiteral("connect-timeout = %1").arg(limits.connectSeconds),
-          QStringLiteral("max-time = %1").arg(limits.totalSeconds),
-          QStringLiteral("speed-limit = 1"),
-          QStringLiteral("speed-time = %1").arg(limits.stallSeconds)};
+          QStringLiteral("max-time = %1").arg(limits.totalSeconds)};
 }
 
 QString TMP_FN(const QString& name) { return GETAPPPATH() + QStringLiteral("TMP/") + name; }
@@ -89,37 +90,94 @@ qint64 requestBytes(const QByteArray& output) {
   return n.trimmed().toLongLong();
 }
 
-}  // namespace
+// Whether curl's trace shows the request going out. Its own lines start at
+// the beginning of a line; the data it dumps starts with an offset.
+bool traceShowsSending(const QByteArray& trace) {
+  for (const char* mark : {"=> Send header", "=> Send data"}) {
+    const QByteArray m(mark);
+    if (trace.startsWith(m) || trace.contains('\n' + m)) return true;
+  }
+  return false;
+}
 
-CurlFailure CURL_FAILURE(const CurlExit& exit) {
-  switch (exit.code) {
-    case 52:  // empty reply: the server read the request and closed
-      return CurlFailure::AnswerLost;
-    case 28:  // timed out
-    case 56:  // receiving failed
-      return exit.requestSent ? CurlFailure::AnswerLost : CurlFailure::NotSent;
-    default:  // 6, 7, 35, 60 and the rest: nothing reached the server
-      return CurlFailure::NotSent;
+// Exits that only come before anything is sent.
+bool beforeSending(int code) {
+  switch (code) {
+    case platform::kNotStarted:
+    case 1: case 2: case 3: case 4:  // protocol, start-up, address, feature
+    case 5: case 6:                  // proxy or host name not resolved
+    case 7:                          // no connection
+    case 27: case 43: case 45: case 48:
+    case 35: case 53: case 54: case 58: case 59: case 60:  // TLS handshake and certificates
+    case 64: case 66: case 77: case 83: case 90: case 91: case 97: case 98:
+      return true;
+    default:
+      return false;
   }
 }
 
+// Exits that only come once the request is out: the answer was being read.
+bool whileReceiving(int code) {
+  switch (code) {
+    case 8:   // a reply curl cannot read
+    case 16:  // HTTP/2 framing
+    case 18:  // the answer cut short
+    case 23:  // the answer could not be written
+    case 47:  // too many redirects
+    case 52:  // the server closed without a reply
+    case 56:  // receiving failed
+    case 61:  // an unknown transfer encoding
+    case 63:  // the answer too large
+    case 92:  // HTTP/2 stream error
+    case 95:  // HTTP/3
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+CurlFailure CURL_FAILURE(const CurlExit& exit) {
+  if (beforeSending(exit.code)) return CurlFailure::NotSent;
+  if (whileReceiving(exit.code)) return CurlFailure::AnswerLost;
+  return exit.requestSent ? CurlFailure::AnswerLost : CurlFailure::NotSent;
+}
+
 bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const QString& answerPath,
-              const CurlLimits& limits, CurlExit* exit) {
+              const CurlLimits& limits, CurlExit* exit, QByteArray* answer) {
+  CurlExit ended;
+  if (answer) answer->clear();
   PRAVI_DIR(GETAPPPATH() + QStringLiteral("TMP"));
+  const CallFilesLock lock(recordPath);
+  if (!lock.held()) {
+    ended.lockBusy = lock.busy();
+    if (exit) *exit = ended;
+    return false;
+  }
   QFile::remove(answerPath);
-  // A backstop above curl's own limit, in case curl itself hangs.
-  const int backstopMs = (limits.connectSeconds + limits.totalSeconds + 15) * 1000;
-  const QStringList args = {QStringLiteral("-K"), recordPath};
-  if (!exit) return IZVRSI_BAT(recordPath, configLines, CURL_PROGRAM(), args, backstopMs);
-  // curl writes this after the transfer, failed or not.
+  // curl traces every byte it sends or receives to standard output (flushed
+  // at once), so silence there is a stall; then, after the transfer, failed
+  // or not, it writes the request's size. The answer goes to its file as it
+  // arrives, so a call ended for a stall keeps what came.
   const QStringList lines =
-      configLines + QStringList{QStringLiteral("write-out = \"\\n") + QString::fromLatin1(kSentMark) +
-                                QStringLiteral("%{size_request}\\n\"")};
-  platform::ProcessResult r;
-  const bool ran = IZVRSI_BAT(recordPath, lines, CURL_PROGRAM(), args, backstopMs, &r);
-  exit->code = r.exitCode;
-  exit->requestSent = requestBytes(r.standardOutput) > 0;
-  return ran;
+      configLines + QStringList{QStringLiteral("no-buffer"), QStringLiteral("trace-ascii = \"-\""),
+                                QStringLiteral("write-out = \"\\n") + QString::fromLatin1(kSentMark) +
+                                    QStringLiteral("%{size_request}\\n\"")};
+  platform::ProcessRequest request;
+  request.program = CURL_PROGRAM();
+  request.arguments = {QStringLiteral("-K"), recordPath};
+  // A backstop above curl's own limit, in case curl itself hangs.
+  request.timeoutMs = (limits.connectSeconds + limits.totalSeconds + 15) * 1000;
+  request.captureOutput = true;
+  const int stallMs = std::max(1, limits.stallSeconds) * 1000;
+  request.idleTimeoutMs = stallMs - std::min(1000, stallMs / 10);
+  const platform::ProcessResult r = IZVRSI_BAT(recordPath, lines, request);
+  ended.code = r.exitCode;
+  ended.requestSent = requestBytes(r.standardOutput) > 0 || traceShowsSending(r.standardOutput);
+  if (answer && r.started) READ_FILE(answerPath, answer, true);
+  if (exit) *exit = ended;
+  return r.exitCode == 0;
 }
 
 }  // namespace korvan

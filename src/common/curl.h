@@ -3,8 +3,10 @@
 // into a record file (mode 0600) and curl is started with -K and nothing else,
 // so no value taken from data ever stands on a command line or is read as an
 // option. Certificates are checked; every call has a connect time-out, an
-// overall limit and a low-speed limit (a transfer that stalls ends early while
-// a slow but moving one runs to the overall limit).
+// overall limit and a stall limit (a transfer on which no byte has moved for
+// that long ends, while a slow but moving one runs to the overall limit).
+// The fixed config and answer files of a folder are held under the folder's
+// call lock (common/calllock.h) from writing the config to reading the answer.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,10 @@ namespace korvan {
 struct CurlLimits {
   int connectSeconds = 20;
   int totalSeconds = 300;
-  int stallSeconds = 30;  // ends when under 1 byte/s for this long
+  // Ends once no byte has moved for this long: curl's trace of every byte
+  // sent or received is watched, and the call is ended a little before the
+  // limit, so that its message is up within it.
+  int stallSeconds = 30;
 };
 
 // A value as a double-quoted curl config string (backslash and quote escaped).
@@ -24,7 +29,9 @@ QString CURL_CFG_QUOTE(const QString& value, bool* ok = nullptr);
 // One config line "name = "value"".
 QString CURL_CFG_LINE(const QString& name, const QString& value, bool* ok = nullptr);
 // The lines every call starts with: quiet but errors shown, no URL globbing,
-// the protocols allowed (e.g. "=https"), the limits.
+// the protocols allowed (e.g. "=https"), the connect and overall limits (the
+// stall limit is CURL_RUN's own watch: curl's low-speed limit averages over
+// seconds and so acts late).
 QStringList CURL_BASE_CONFIG(const QString& protocols, const CurlLimits& limits);
 
 // Path of a file in the program's TMP folder.
@@ -54,24 +61,32 @@ QString CURL_ERR();
 
 // How a curl run ended.
 struct CurlExit {
-  int code = -1;             // curl's exit code; negative: not started, time-out, crash (platform/process.h)
+  int code = -1;             // curl's exit code; negative: not started, time-out or stall, crash (platform/process.h)
   bool requestSent = false;  // bytes of the request went out to the server
+  bool lockBusy = false;     // not run: another copy held the folder's call files for the whole wait
 };
 
 // What a failed call means for a request that changes something on the server.
 enum class CurlFailure {
-  NotSent,     // no connection, no trusted certificate, or curl did not run
-  AnswerLost,  // the request went out, then the answer was lost (time-out, dropped connection)
+  NotSent,     // failed before the request left: no name, no connection, no TLS, no trusted certificate, not run
+  AnswerLost,  // the request may have reached the server, then the answer was lost (cut, dropped, stalled, timed out)
 };
+// Receive-side exits (18, 52, 56, 92, ...) are always AnswerLost; exits that
+// only come before anything is sent (6, 7, 35, 60, ...) are NotSent; any other
+// (a time-out, a stall, a send error) is AnswerLost once the request left.
 CurlFailure CURL_FAILURE(const CurlExit& exit);
 
-// Makes TMP, removes the answer file (an earlier answer never passes for this
-// call's), writes the config lines into the record file and runs curl with -K
-// on it, with a backstop above curl's own limits. true exactly when curl
-// ended with 0. Shows nothing. exit, when given, gets how curl ended (the
-// config then also asks curl for the request's size, on standard output:
-// the lines must send the answer to a file).
+// Makes TMP, takes the call lock of the record file's folder (waiting for
+// another copy's call to end), removes the answer file (an earlier answer
+// never passes for this call's), writes the config lines into the record
+// file and runs curl with -K on it, watched for stalls and with a backstop
+// above curl's own limits; then, still under the lock, reads the answer file
+// into answer (when given; empty when there is none, also after a failure:
+// a cut answer may still name what the server did). true exactly when curl
+// ended with 0. Shows nothing. exit, when given, gets how curl ended. The
+// lines must send the answer to a file: curl's standard output carries its
+// trace.
 bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const QString& answerPath,
-              const CurlLimits& limits, CurlExit* exit = nullptr);
+              const CurlLimits& limits, CurlExit* exit = nullptr, QByteArray* answer = nullptr);
 
 }  // namespace korvan

@@ -1,37 +1,21 @@
 #include "common/runner.h"
 
-#include <QFile>
-
 #include <chrono>
 #include <cmath>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/process.h"
+#include "platform/savefile.h"
 
 namespace korvan {
 namespace {
 
+// The record file is written beside and renamed into place: a curl still
+// reading the old one (ended by a time-out, say) never sees it cut short.
 bool writeRecordFile(const QString& path, const QStringList& lines) {
   QByteArray content;
   for (const QString& l : lines) content += l.toUtf8() + "\r\n";
-  const QByteArray native = QFile::encodeName(path);
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0;
-  const char* p = content.constData();
-  qsizetype left = content.size();
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else { p += n; left -= n; }
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  return platform::savePrivateFile(path, content);
 }
 
 }  // namespace
@@ -46,16 +30,20 @@ int WAITRUN(const QString& program, const QStringList& arguments, int timeoutMs)
 
 bool IZVRSI_BAT(const QString& recordPath, const QStringList& recordLines, const QString& program,
                 const QStringList& arguments, int timeoutMs, platform::ProcessResult* result) {
-  if (result) *result = {};
-  if (!recordPath.isEmpty() && !writeRecordFile(recordPath, recordLines)) return false;
-  if (!result) return WAITRUN(program, arguments, timeoutMs) == 0;
   platform::ProcessRequest r;
   r.program = program;
   r.arguments = arguments;
   r.timeoutMs = timeoutMs;
-  r.captureOutput = true;
-  *result = platform::runProcess(r);
-  return result->exitCode == 0;
+  r.captureOutput = result != nullptr;
+  const platform::ProcessResult done = IZVRSI_BAT(recordPath, recordLines, r);
+  if (result) *result = done;
+  return done.exitCode == 0;
+}
+
+platform::ProcessResult IZVRSI_BAT(const QString& recordPath, const QStringList& recordLines,
+                                   const platform::ProcessRequest& request) {
+  if (!recordPath.isEmpty() && !writeRecordFile(recordPath, recordLines)) return {};
+  return platform::runProcess(request);
 }
 
 void DELAY(double seconds) {

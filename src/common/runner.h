@@ -14,14 +14,19 @@ namespace korvan {
 // on time-out or a crash a negative code (see platform/process.h).
 int WAITRUN(const QString& program, const QStringList& arguments, int timeoutMs = 0);
 
-// Writes the record file (each line followed by CR LF, UTF-8, mode 0600; an
-// existing file is truncated and left in place afterwards), then runs the
-// program as WAITRUN does. true exactly when the exit code is 0. false at
-// once, running nothing, when the record file cannot be written. An empty
-// record path writes nothing. result, when given, gets how the program ended
-// and its standard output and error (kNotStarted when nothing ran).
+// Writes the record file (each line followed by CR LF, UTF-8, mode 0600; a
+// new file renamed over an existing one, never truncated in place; it stays
+// afterwards), then runs the program as WAITRUN does. true exactly when the
+// exit code is 0. false at once, running nothing, when the record file cannot
+// be written. An empty record path writes nothing. result, when given, gets
+// how the program ended and its standard output and error (kNotStarted when
+// nothing ran).
 bool IZVRSI_BAT(const QString& recordPath, const QStringList& recordLines, const QString& program,
                 const QStringList& arguments, int timeoutMs = 0, platform::ProcessResult* result = nullptr);
+// The same with the whole request (limits, captured output): how the program
+// ended, kNotStarted when the record file could not be written.
+platform::ProcessResult IZVRSI_BAT(const QString& recordPath, const QStringList& recordLines,
+                                   const platform::ProcessRequest& request);
 
 // Returns when the time has passed (seconds, fractions allowed), measured on
 // a monotonic clock; the thread sleeps meanwhile.

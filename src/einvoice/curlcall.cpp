@@ -91,6 +91,9 @@ QString EFM_ERR_SLANJE(const CurlExit& exit) {
     return QString::fromUtf8(
         "Odgovor servera nije stigao: veza je prekinuta ili je isteklo vreme čekanja, a fajl je već poslat!\n"
         "Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!");
+  if (exit.lockBusy)
+    return EFM_ERR_CURL() + QString::fromUtf8("\nDruga kopija programa iz ovog foldera predugo čeka odgovor servera.") +
+           QStringLiteral("\nFajl NIJE POSLAT!");
   return EFM_ERR_CURL() + QStringLiteral("\nFajl NIJE POSLAT!");
 }
 
@@ -100,10 +103,7 @@ bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answ
   bool ok = true;
   const QStringList lines = EFM_CURL_CONFIG(call, account, &ok);
   if (!ok) return MSG(EFM_ERR_NEUPISIVO());
-  if (!CURL_RUN(EFM_TMP(QStringLiteral("CURLUJ.BAT")), lines, EFM_TMP(call.answerFile), limits(), exit))
-    return false;
-  if (answer) READ_FILE(EFM_TMP(call.answerFile), answer, true);
-  return true;
+  return CURL_RUN(EFM_TMP(QStringLiteral("CURLUJ.BAT")), lines, EFM_TMP(call.answerFile), limits(), exit, answer);
 }
 
 bool EFM_JE_ID(const QString& text) {

@@ -3,7 +3,7 @@
 // A call is written as curl config lines into "TMP/CURLUJ.BAT" (mode 0600)
 // and curl is started with -K and nothing else, so neither the key nor any
 // value taken from data ever stands on a command line. Certificates are
-// checked; every call has a connect time-out and an overall limit.
+// checked; every call has a connect time-out, an overall and a stall limit.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -64,18 +64,20 @@ QString EFM_ERR_NIJE_JSON();  // "Greška pri obradi odgovora servera: Odgovor n
 // "Vrednost poziva servera eFaktura ne može da se prosledi programu curl (sadrži prelom reda)!"
 QString EFM_ERR_NEUPISIVO();
 
-// Writes the record file and runs curl; true when curl ran (exit code 0). A
-// call whose values cannot be written is refused with EFM_ERR_NEUPISIVO, and
-// an account whose host is not a plain host name with its own message; both
-// run nothing.
-// answer (when given) then gets the answer file, empty when curl wrote none;
-// exit (when given) how curl ended.
+// Writes the record file and runs curl under the call lock of TMP (CURL_RUN);
+// true when curl ran (exit code 0). A call whose values cannot be written is
+// refused with EFM_ERR_NEUPISIVO, and an account whose host is not a plain
+// host name with its own message; both run nothing.
+// answer (when given) then gets the answer file, empty when curl wrote none
+// (after a failed run: what was written of it); exit (when given) how curl
+// ended.
 bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer = nullptr,
                 CurlExit* exit = nullptr);
 
-// The message of an upload that did not run: "not sent", or, when its answer
-// was lost after the request went out, that the invoice may have arrived and
-// its status must be checked before it is sent again.
+// The message of an upload that did not run: "not sent" (with the cause when
+// another copy kept the call files too long), or, when the request may have
+// gone out, that the invoice may have arrived and its status must be checked
+// before it is sent again.
 QString EFM_ERR_SLANJE(const CurlExit& exit);
 
 // A whole number written as digits (no sign, no blanks, at most 19 digits):

@@ -109,9 +109,12 @@ bool EFMDB_UZMI_IZ_BAZE(const QVariant& server, const EfmdbSlog& row, qint64* id
 // Records a sent invoice from its good status answer (JSON with InvoiceId and
 // Status): a new outgoing row, or the existing one overwritten (TIPDOK and the
 // user's fields kept; a status of "Unknown" keeps the one stored); XML
-// becomes the document file's whole text.
-void EFMDB_OK_ODGOVOR_U_BAZU(const QVariant& server, const QString& xmlPath,
-                             const QString& answer, const MyERACUN& record);
+// becomes the document file's whole text. An existing row that holds another
+// document number is left as it is: the answer then belongs to another send,
+// and the result says so (for the caller to show). Empty otherwise, also
+// after a failure that showed its own message.
+QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant& server, const QString& xmlPath,
+                                const QString& answer, const MyERACUN& record);
 
 // True when INVOICE holds the id for the direction.
 bool EFMDB_POSTOJI_INVOICE(const QVariant& server, const QString& ui, qint64 id, const QString& pib = {});

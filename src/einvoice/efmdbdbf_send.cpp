@@ -34,40 +34,57 @@ qint64 invoiceId(const QJsonValue& v) {
   return 0;
 }
 
+QString otherDocument(qint64 id, const QString& held, const QString& mine) {
+  return QString::fromUtf8("Server je za ovaj fajl vratio Id %1, a pod tim Id je u bazi dokument broj %2, a ne %3!\n"
+                           "U bazu nije ništa upisano. Proverite status dokumenta %3 pre ponovnog slanja!")
+      .arg(id)
+      .arg(held, mine);
+}
+
 }  // namespace
 
-void EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QString& answer,
-                             const MyERACUN& record) {
+QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QString& answer,
+                                const MyERACUN& record) {
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &err);
   if (err.error != QJsonParseError::NoError || doc.isNull()) {
     MSG(answerError("Odgovor nije JSON fajl!"));
-    return;
+    return QString();
   }
   const QJsonObject o = doc.object();
   for (const char* tag : {"InvoiceId", "Status"})
     if (!o.contains(QLatin1String(tag))) {
       MSG(answerError(QString("Ne postoji tag '%1'!").arg(tag)) + efm::serverSaid(answer.toUtf8(), true));
-      return;
+      return QString();
     }
   const qint64 id = invoiceId(o.value("InvoiceId"));
   if (id <= 0) {
     MSG(answerError("Neispravan tag 'InvoiceId'!"));
-    return;
+    return QString();
   }
   if (!o.value("Status").isString()) {
     MSG(answerError("Neispravan tag 'Status'!"));
-    return;
+    return QString();
   }
   const QString status = EFM_PREVEDI_STATUS(o.value("Status").toString());
   QByteArray xml;
   READ_FILE(xmlPath, &xml);  // a missing document is reported; the row is still recorded
 
   efmdb::Otvorena store;
-  if (!store.ok()) return;
+  if (!store.ok()) return QString();
   dbf::Table& t = store.invoice();
   const QString ui = QString::fromLatin1(EFM_IZLAZNI);
-  if (!efmdb::lockOrAppend(t, ui, id)) return;
+  bool added = false;
+  if (!efmdb::lockOrAppend(t, ui, id, &added)) return QString();
+  // The id already names another document: the answer is not this send's
+  // (another send's answer came back), so that row stays as it is.
+  const int brdok = t.fieldPos("BRDOK");
+  const QString held = efmdb::alltrim(t.value(brdok).toString());
+  const QString mine = efmdb::alltrim(efmdb::stored(record.cBRDOK, t.field(brdok).len));
+  if (!added && !held.isEmpty() && held != mine) {
+    t.unlock();
+    return otherDocument(id, held, mine);
+  }
   t.put("BRDOK", record.cBRDOK);
   // "Unknown" (also what a send whose status call failed records) does not
   // replace a status the row already holds.
@@ -84,6 +101,7 @@ void EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QStr
   t.put("DATDOSP", record.dVALUTA_PLACANJA);
   t.put("XML", QString::fromUtf8(xml));
   store.close();
+  return QString();
 }
 
 }  // namespace korvan

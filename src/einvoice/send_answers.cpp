@@ -4,6 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <atomic>
 
 #include <cmath>
 
@@ -26,7 +30,10 @@ QString serverText(const QJsonValue& doc, const QByteArray& answer) {
 }
 
 QString requestId(const QDateTime& when) {
-  return when.toString(QStringLiteral("yyyyMMddhhmmss"));
+  static const QString run =
+      QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull, 16).toUpper().rightJustified(12, u'0');
+  static std::atomic<quint64> sends{0};
+  return when.toString(QStringLiteral("yyyyMMddhhmmss")) + u'-' + run + u'-' + QString::number(++sends);
 }
 
 EfmCall uploadCall(const QString& requestId, bool sendToCir, const QString& xmlPath) {
@@ -98,6 +105,17 @@ UploadVerdict classifyUpload(const QByteArray& answer) {
   return v;
 }
 
+QString idOfCutUpload(const QByteArray& answer) {
+  const UploadVerdict whole = classifyUpload(answer);
+  if (whole.kind == UploadVerdict::Registered) return whole.invoiceId;
+  static const QRegularExpression named(
+      QStringLiteral(R"re("SalesInvoiceId"\s*:\s*(?:"(\d{1,15})"|(\d{1,15}))\s*[,}])re"));
+  const QRegularExpressionMatch m = named.match(QString::fromUtf8(answer));
+  if (!m.hasMatch()) return QString();
+  const QString digits = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+  return QString::number(digits.toLongLong());
+}
+
 StatusVerdict classifyStatus(const QByteArray& answer) {
   StatusVerdict v;
   const auto doc = EFM_JSON_DECODE(answer);
@@ -109,9 +127,10 @@ StatusVerdict classifyStatus(const QByteArray& answer) {
     return v;
   }
   v.kind = StatusVerdict::Good;
-  v.recordable = !jsonId(o.value(QStringLiteral("InvoiceId"))).isEmpty() &&
-                 o.value(QStringLiteral("Status")).isString() &&
+  const QString id = jsonId(o.value(QStringLiteral("InvoiceId")));
+  v.recordable = !id.isEmpty() && o.value(QStringLiteral("Status")).isString() &&
                  !o.value(QStringLiteral("Status")).toString().isEmpty();
+  if (v.recordable) v.invoiceId = id;
   return v;
 }
 

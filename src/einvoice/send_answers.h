@@ -12,7 +12,10 @@
 
 namespace korvan::salji {
 
-// 14 digits: YYYYMMDD followed by hhmmss.
+// The upload's request id, new for every send: 14 digits (YYYYMMDD followed
+// by hhmmss), "-", a part drawn at random once per run of the program (so
+// that copies on one or several machines differ), "-" and the number of the
+// send within this run. A repeated id therefore means a repeated send.
 QString requestId(const QDateTime& when);
 
 EfmCall uploadCall(const QString& requestId, bool sendToCir, const QString& xmlPath);
@@ -26,6 +29,10 @@ struct UploadVerdict {
   QString message;    // the text for the box (all its lines)
 };
 UploadVerdict classifyUpload(const QByteArray& answer);
+// The id of an upload answer that was cut off: the whole answer when it
+// decodes as a registration, else a "SalesInvoiceId" whose number is followed
+// by what ends it (so a number cut short is never taken). Empty when none.
+QString idOfCutUpload(const QByteArray& answer);
 
 // What the server said: its Message, else its ErrorCode, else the whole answer.
 QString serverText(const QJsonValue& doc, const QByteArray& answer);
@@ -34,6 +41,7 @@ QString serverText(const QJsonValue& doc, const QByteArray& answer);
 struct StatusVerdict {
   enum Kind { Good, ServerError, NotJson } kind = NotJson;
   bool recordable = false;  // Good: it carries InvoiceId and Status
+  QString invoiceId;        // Good and recordable: InvoiceId in digits
   QString serverText;       // ServerError: Message, else ErrorCode
 };
 StatusVerdict classifyStatus(const QByteArray& answer);

@@ -26,25 +26,16 @@ bool writeAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
-}  // namespace
-
-bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode, DiskSync sync) {
-  int dummy = 0;
-  int& err = errorCode ? *errorCode : dummy;
-  err = 0;
-
-  QString target = path;
-  const QFileInfo info(path);
-  if (info.isSymLink()) {
-    const QString resolved = info.canonicalFilePath();
-    if (!resolved.isEmpty()) target = resolved;
-  }
+// Writes bytes to a new file in the target's folder and renames it over the
+// target. mode < 0: the target's permissions when it exists, else 0666 less
+// the umask; otherwise exactly mode.
+bool replaceFile(const QString& target, const QByteArray& bytes, int mode, DiskSync sync, int& err) {
   const QByteArray targetName = QFile::encodeName(target);
   const QFileInfo targetInfo(target);
   const QByteArray dir = QFile::encodeName(targetInfo.absolutePath());
 
   struct stat old {};
-  const bool exists = ::stat(targetName.constData(), &old) == 0;
+  const bool exists = ::lstat(targetName.constData(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) {
     err = EISDIR;
     return false;
@@ -56,7 +47,7 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* error
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = dir + '/' + '.' + QFile::encodeName(targetInfo.fileName()) + '.' +
           QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(counter++) + ".tmp";
-    fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0666 : 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -65,7 +56,8 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* error
   }
 
   bool ok = true;
-  if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+  if (mode >= 0) ok = ::fchmod(fd, mode_t(mode)) == 0;
+  else if (exists && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   if (ok && !writeAll(fd, bytes)) ok = false;
   if (ok && sync == DiskSync::Sync && ::fsync(fd) != 0) ok = false;
   if (!ok) err = errno;
@@ -89,6 +81,32 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* error
     ::close(dfd);
   }
   return true;
+}
+
+}  // namespace
+
+bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode, DiskSync sync) {
+  int dummy = 0;
+  int& err = errorCode ? *errorCode : dummy;
+  err = 0;
+  QString target = path;
+  const QFileInfo info(path);
+  if (info.isSymLink()) {
+    const QString resolved = info.canonicalFilePath();
+    if (!resolved.isEmpty()) target = resolved;
+  }
+  return replaceFile(target, bytes, -1, sync, err);
+}
+
+bool savePrivateFile(const QString& path, const QByteArray& bytes, int* errorCode) {
+  int dummy = 0;
+  int& err = errorCode ? *errorCode : dummy;
+  err = 0;
+  if (QFileInfo(path).isSymLink()) {
+    err = ELOOP;
+    return false;
+  }
+  return replaceFile(path, bytes, 0600, DiskSync::NoDiskSync, err);
 }
 
 }  // namespace korvan::platform

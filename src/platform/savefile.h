@@ -22,4 +22,9 @@ enum class DiskSync {
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode = nullptr,
                         DiskSync sync = DiskSync::Sync);
 
+// The same for a file only its owner may read (a call's config with its key):
+// always mode 0600, a symbolic link at path is refused (ELOOP), not followed,
+// and nothing is forced to disk (the file is made again for every call).
+bool savePrivateFile(const QString& path, const QByteArray& bytes, int* errorCode = nullptr);
+
 }  // namespace korvan::platform

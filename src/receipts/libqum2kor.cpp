@@ -75,14 +75,12 @@ bool QUM2KOR_DEKODIRAJ(const QString& link, const QString& startMark, const QStr
         << CURL_CFG_LINE(QStringLiteral("header"), QStringLiteral("accept: */*"))
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
   bool ran = false;
+  QByteArray page;
   {
     const WaitCursor cursor(!quiet);
-    ran = CURL_RUN(TMP_FN(QStringLiteral("CURLUJ.BAT")), lines, answer, limits());
+    ran = CURL_RUN(TMP_FN(QStringLiteral("CURLUJ.BAT")), lines, answer, limits(), nullptr, &page);
   }
   if (!ran) return MSG(CURL_ERR());
-
-  QByteArray page;
-  READ_FILE(answer, &page, true);
   deliver(readReceiptPage(page, startMark.toUtf8(), endMark.toUtf8(), empty.date));
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "common/apppath.h"
+#include "common/calllock.h"
 #include "common/files.h"
 #include "common/ini.h"
 #include "settings/nbspage.h"
@@ -37,8 +38,10 @@ bool viaCurl(const QString& address, QString* page, QString* error) {
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), limits());
   lines << QStringLiteral("fail") << CURL_CFG_LINE(QStringLiteral("url"), address)
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
+  // Held until both files are gone, so that no other copy's call loses them.
+  const CallFilesLock hold(record);
   QByteArray bytes;
-  if (!CURL_RUN(record, lines, answer, limits()) || !READ_FILE(answer, &bytes, true) || bytes.isEmpty()) {
+  if (!hold.held() || !CURL_RUN(record, lines, answer, limits(), nullptr, &bytes) || bytes.isEmpty()) {
     *error = NBS_ERR_CURL();
     return false;
   }

@@ -1,5 +1,7 @@
-// The curl runner against a local HTTPS server: a stalled transfer ends on the
-// low-speed limit long before the overall limit.
+// The curl runner against a local HTTPS server: a stalled transfer ends by
+// its own watch long before the overall limit, counted from its last byte;
+// what a failed run means.
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +9,7 @@
 
 #include "common/apppath.h"
 #include "common/curl.h"
+#include "platform/process.h"
 #include "support/peer.h"
 
 namespace korvan {
@@ -14,12 +17,12 @@ namespace {
 
 const QString kHost = QStringLiteral("stall.example.rs");
 
-bool get(const QTemporaryDir& app, const CurlLimits& limits, CurlExit* exit = nullptr) {
+bool get(const QTemporaryDir& app, const CurlLimits& limits, CurlExit* exit = nullptr, QByteArray* got = nullptr) {
   const QString answer = app.path() + QStringLiteral("/TMP/odg.dat");
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), limits);
   lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + kHost + QStringLiteral("/s"))
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
-  return CURL_RUN(app.path() + QStringLiteral("/TMP/CURL.CFG"), lines, answer, limits, exit);
+  return CURL_RUN(app.path() + QStringLiteral("/TMP/CURL.CFG"), lines, answer, limits, exit, got);
 }
 
 // A program folder and a started peer for the host.
@@ -33,7 +36,7 @@ class CurlRunTest : public ::testing::Test {
   test::Peer peer{{kHost}};
 };
 
-TEST_F(CurlRunTest, StalledServerEndsOnTheLowSpeedLimitAndSlowOneCompletes) {
+TEST_F(CurlRunTest, StalledServerEndsOnTheStallLimitAndSlowOneCompletes) {
   const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 2};
 
   peer.scriptPath("GET", "/s", {test::PeerAnswer::silent()});
@@ -51,8 +54,31 @@ TEST_F(CurlRunTest, StalledServerEndsOnTheLowSpeedLimitAndSlowOneCompletes) {
   EXPECT_EQ(f.readAll(), QByteArray("done"));
 }
 
-// Only a request that went out can have its answer lost; a connection that
-// never came about sent nothing.
+// A transfer that moves for longer than the stall limit is not cut; once
+// nothing moves, the call ends by its own watch after the last byte (not by
+// curl's averaged limits, not by the overall one), and the answer keeps what
+// came.
+TEST_F(CurlRunTest, AStallEndsTheCallCountedFromItsLastByte) {
+  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 2};
+  peer.scriptPath("GET", "/s", {test::PeerAnswer::trickled(300, "0123456789AB", true)});
+  CurlExit exit;
+  QByteArray answer;
+  EXPECT_FALSE(get(app, limits, &exit, &answer));
+  const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+  EXPECT_EQ(exit.code, platform::kTimedOut);
+  EXPECT_TRUE(exit.requestSent);
+  EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost);
+  EXPECT_EQ(answer, QByteArray("0123456789AB"));
+  const QList<test::PeerSent> sent = peer.sent();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].bytes, 12) << "the trickle, 3.3 s of it, went out whole";
+  EXPECT_LT(ended - sent[0].lastByteMs, 2000 + 8000) << "a generous bound over the stall limit";
+}
+
+// Only failures before the request left (name, connection, TLS, certificate,
+// not run) are "not sent"; every exit while the answer was read is a lost
+// answer, and a time-out, a stall or a send error is one once the request
+// was out.
 TEST(CurlFailureTest, ANotSentRequestIsToldFromALostAnswer) {
   struct Case {
     int code;
@@ -60,10 +86,15 @@ TEST(CurlFailureTest, ANotSentRequestIsToldFromALostAnswer) {
     CurlFailure failure;
   };
   const QList<Case> cases = {
-      {6, false, CurlFailure::NotSent},     {7, false, CurlFailure::NotSent},   {35, false, CurlFailure::NotSent},
-      {60, false, CurlFailure::NotSent},    {28, false, CurlFailure::NotSent},  {28, true, CurlFailure::AnswerLost},
-      {52, true, CurlFailure::AnswerLost},  {56, true, CurlFailure::AnswerLost}, {56, false, CurlFailure::NotSent},
-      {-2, true, CurlFailure::NotSent},     {-1, false, CurlFailure::NotSent},
+      {6, false, CurlFailure::NotSent},     {7, false, CurlFailure::NotSent},    {35, false, CurlFailure::NotSent},
+      {60, false, CurlFailure::NotSent},    {77, false, CurlFailure::NotSent},   {-1, false, CurlFailure::NotSent},
+      {28, false, CurlFailure::NotSent},    {28, true, CurlFailure::AnswerLost},
+      {55, false, CurlFailure::NotSent},    {55, true, CurlFailure::AnswerLost},
+      {-2, false, CurlFailure::NotSent},    {-2, true, CurlFailure::AnswerLost},  // ended for a stall
+      {-3, true, CurlFailure::AnswerLost},
+      {18, true, CurlFailure::AnswerLost},  {18, false, CurlFailure::AnswerLost}, {52, true, CurlFailure::AnswerLost},
+      {56, true, CurlFailure::AnswerLost},  {56, false, CurlFailure::AnswerLost}, {92, false, CurlFailure::AnswerLost},
+      {16, false, CurlFailure::AnswerLost}, {8, false, CurlFailure::AnswerLost},  {23, false, CurlFailure::AnswerLost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -62,6 +62,21 @@ TEST_F(Runner, IzvrsiBatWritesThePrivateRecordFileThenRuns) {
   EXPECT_FALSE(IZVRSI_BAT(rec, {"a"}, path("missing"), {}));
 }
 
+// The record file is replaced, never cut in place: a reader that has the old
+// one open (a curl still running) reads it whole, and nothing is left beside.
+TEST_F(Runner, ARewrittenRecordFileStaysWholeForWhoeverReadsTheOldOne) {
+  const QString rec = path("CURLUJ.BAT");
+  ASSERT_TRUE(IZVRSI_BAT(rec, {"url = \"stari\""}, "/bin/true", {}));
+  QFile reader(rec);
+  ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(IZVRSI_BAT(rec, {"url = \"novi\""}, "/bin/true", {}));
+  EXPECT_EQ(reader.readAll(), QByteArray("url = \"stari\"\r\n"));
+  QFile now(rec);
+  ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+  EXPECT_EQ(now.readAll(), QByteArray("url = \"novi\"\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CURLUJ.BAT"});
+}
+
 TEST_F(Runner, CurlReadsTheRecordFile) {
   if (WAITRUN("curl", {"--version"}) != 0) GTEST_SKIP() << "curl is not installed";
   QFile in(path("in.txt"));

@@ -1,6 +1,7 @@
 // The config lines of every e-invoice call: method, address (test mode too),
 // headers, own options and answer file; quoting of values taken from data.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(EfmCallTest, EveryCallInBothDirections) {
       ASSERT_TRUE(ok);
       const QString url = QStringLiteral("https://") + (test ? "demo" : "") + "efaktura.mfin.gov.rs/api/publicApi/" + c.path;
       QStringList expected = {"silent", "show-error", "globoff", line("proto", "=https"), "connect-timeout = 20",
-                              "max-time = 300", "speed-limit = 1", "speed-time = 30", line("request", c.method), EFM_CFG_LINE("url", url),
+                              "max-time = 300", line("request", c.method), EFM_CFG_LINE("url", url),
                               EFM_CFG_LINE("header", QStringLiteral("accept: ") + c.accept),
                               line("header", "ApiKey: K1")};
       expected += c.own;
@@ -153,8 +154,17 @@ TEST(EfmCallTest, ApiKeyMustBeGiven) {
   EXPECT_EQ(boxes.texts(), QStringList{"nema"});
 }
 
-TEST(EfmCallTest, RequestIdIsFourteenDigitsOfLocalTime) {
-  EXPECT_EQ(salji::requestId(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))), "20240305090807");
+// Fourteen digits of local time first, then this run's own part and the
+// send's number: two sends in one second never share an id.
+TEST(EfmCallTest, RequestIdIsLocalTimeThenNewForEverySend) {
+  const QDateTime when(QDate(2024, 3, 5), QTime(9, 8, 7));
+  const QString first = salji::requestId(when);
+  const QString second = salji::requestId(when);
+  static const QRegularExpression form(QStringLiteral("^20240305090807-[0-9A-F]{12}-[0-9]+$"));
+  EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
+  EXPECT_TRUE(form.match(second).hasMatch()) << second.toStdString();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.section(u'-', 1, 1), second.section(u'-', 1, 1)) << "one run, one run part";
 }
 
 }  // namespace

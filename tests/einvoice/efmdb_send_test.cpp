@@ -64,9 +64,9 @@ TEST_F(Send, AnUnknownStatusDoesNotReplaceTheStatusARowHolds) {
 TEST_F(Send, AnExistingIdIsOverwrittenAndKeepsItsTypeAndTheUsersFields) {
   makeStore();
   addRow("U", 4711, {{"BRDOK", "ulazna"}});
-  addRow("I", 4711, {{"BRDOK", "stari"}, {"TIPDOK", u8("Račun")}, {"STATUS", "Poslato"}, {"IZNOS", 5.0},
+  addRow("I", 4711, {{"BRDOK", "R-15/2022"}, {"TIPDOK", u8("Račun")}, {"STATUS", "Poslato"}, {"IZNOS", 5.0},
                      {"XML", "<stari/>"}, {"ODOBRENO", "Da"}, {"NACINODOBR", u8("Lično")}, {"RAZLOGODB", "x"}});
-  EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": "4711", "Status": "Approved"})", record);
+  EXPECT_EQ(EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": "4711", "Status": "Approved"})", record), "");
   EXPECT_TRUE(boxes.shown.isEmpty());
   const QList<QStringList> got = rows("INVOICE", kFields);
   ASSERT_EQ(got.size(), 2);
@@ -77,6 +77,33 @@ TEST_F(Send, AnExistingIdIsOverwrittenAndKeepsItsTypeAndTheUsersFields) {
   want[12] = padded(u8("Lično"), 20);
   want[13] = padded("x", 30);
   EXPECT_EQ(got[1], want);
+}
+
+// An id whose row holds another document's number came back for this send:
+// that row is left as it was, and the refusal names both numbers. A row
+// without a number is this send's to fill.
+TEST_F(Send, ARowOfAnotherDocumentIsLeftAsItWasAndTheRefusalSaysWhy) {
+  makeStore();
+  addRow("I", 4711, {{"BRDOK", "R-14/2022"}, {"STATUS", "Poslato"}, {"IZNOS", 5.0}, {"XML", "<R-14/>"}});
+  const QString refused = EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4711, "Status": "Sent"})", record);
+  EXPECT_EQ(refused, u8("Server je za ovaj fajl vratio Id 4711, a pod tim Id je u bazi dokument broj R-14/2022, a ne "
+                        "R-15/2022!\nU bazu nije ništa upisano. Proverite status dokumenta R-15/2022 pre ponovnog "
+                        "slanja!"));
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(rows("INVOICE", {"BRDOK", "STATUS", "IZNOS", "XML"}),
+            (QList<QStringList>{{padded("R-14/2022", 30), padded("Poslato", 10), "          5.00", "<R-14/>"}}));
+  EXPECT_FALSE(dbf::isUsed("INVOICE"));
+
+  // The row is not left locked: another copy can take it at once.
+  auto t = other("INVOICE");
+  t->go(1);
+  EXPECT_TRUE(t->lock());
+  t->close();
+
+  addRow("I", 4712);
+  EXPECT_EQ(EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4712, "Status": "Sent"})", record), "");
+  EXPECT_EQ(rows("INVOICE", {"INV_ID", "BRDOK"}).value(1),
+            (QStringList{EFMDB_ID20(4712), padded("R-15/2022", 30)}));
 }
 
 TEST_F(Send, ALockedRowIsReportedAndLeftAsItWas) {

@@ -64,6 +64,19 @@ inline void finishStatus(std::function<void(QDialog*)> seen = {}) {
   });
 }
 
+// What the status dialog showed at its outcome.
+struct StatusOutcome {
+  QString text, light, button;
+};
+// finishStatus, keeping what the dialog showed.
+inline void finishStatus(StatusOutcome& seen) {
+  finishStatus([&seen](QDialog* d) {
+    seen.text = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+    seen.light = d->findChild<QLabel*>(QStringLiteral("light"))->property("icon").toString();
+    seen.button = d->findChild<QPushButton*>()->text();
+  });
+}
+
 // Presses "Da" on the confirmation, after an optional look at it.
 inline void confirm(std::function<void(QDialog*)> look = {}) {
   onDialog(QStringLiteral("Potvrda slanja"), [look](QDialog* d) {
@@ -121,6 +134,7 @@ class SendFixture : public ::testing::Test {
     return ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("tajni-kljuc-42"), testMode), {}, {},
                          [this](const QString& path, const QString& answer) {
                            actions.append({path, answer});
+                           return QString();
                          },
                          offerRegister);
   }

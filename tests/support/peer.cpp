@@ -86,6 +86,27 @@ PeerAnswer PeerAnswer::silent() {
   return a;
 }
 
+PeerAnswer PeerAnswer::cut(int bytes) {
+  PeerAnswer a;
+  a.asDefault = true;
+  a.cutAfter = bytes;
+  return a;
+}
+
+PeerAnswer PeerAnswer::stalled(int bytes) {
+  PeerAnswer a;
+  a.asDefault = true;
+  a.hangAfter = bytes;
+  return a;
+}
+
+PeerAnswer PeerAnswer::trickled(int ms, const QByteArray& body, bool thenHang) {
+  PeerAnswer a = json(body);
+  a.trickleMs = ms;
+  if (thenHang) a.hangAfter = int(body.size());
+  return a;
+}
+
 PeerAnswer PeerAnswer::dropped() {
   PeerAnswer a;
   a.drop = true;
@@ -257,20 +278,60 @@ void Peer::saveCases() {
       o.insert(QStringLiteral("delay_ms"), a.delayMs);
       o.insert(QStringLiteral("never"), a.never);
       o.insert(QStringLiteral("drop"), a.drop);
+      o.insert(QStringLiteral("as_default"), a.asDefault);
+      o.insert(QStringLiteral("cut_after"), a.cutAfter);
+      o.insert(QStringLiteral("hang_after"), a.hangAfter);
+      o.insert(QStringLiteral("trickle_ms"), a.trickleMs);
       list.append(o);
     }
     all.insert(key, list);
   }
+  if (stateful_) all.insert(QStringLiteral("@stateful"), true);
   writeAll(dir_.path() + QStringLiteral("/cases.json"), QJsonDocument(all).toJson());
+}
+
+namespace {
+
+// The objects of a log the peer appends to, one JSON line each.
+QList<QJsonObject> logLines(const QString& path) {
+  QList<QJsonObject> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (!line.trimmed().isEmpty()) out << QJsonDocument::fromJson(line).object();
+  return out;
+}
+
+}  // namespace
+
+void Peer::keepInvoices() {
+  stateful_ = true;
+  saveCases();
+}
+
+QList<PeerInvoice> Peer::registered() const {
+  QList<PeerInvoice> out;
+  for (const QJsonObject& o : logLines(dir_.path() + QStringLiteral("/registered.jsonl")))
+    out << PeerInvoice{.id = o.value(QStringLiteral("id")).toInteger(),
+                       .requestId = o.value(QStringLiteral("request_id")).toString(),
+                       .number = o.value(QStringLiteral("number")).toString(),
+                       .document = QByteArray::fromBase64(o.value(QStringLiteral("document")).toString().toLatin1())};
+  return out;
+}
+
+QList<PeerSent> Peer::sent() const {
+  QList<PeerSent> out;
+  for (const QJsonObject& o : logLines(dir_.path() + QStringLiteral("/sent.jsonl")))
+    out << PeerSent{.path = o.value(QStringLiteral("path")).toString(),
+                    .query = o.value(QStringLiteral("query")).toString(),
+                    .bytes = o.value(QStringLiteral("bytes")).toInt(),
+                    .lastByteMs = o.value(QStringLiteral("last_byte_ms")).toInteger()};
+  return out;
 }
 
 QList<PeerRequest> Peer::requests() const {
   QList<PeerRequest> out;
-  QFile f(dir_.path() + QStringLiteral("/log.jsonl"));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    if (line.trimmed().isEmpty()) continue;
-    const QJsonObject o = QJsonDocument::fromJson(line).object();
+  for (const QJsonObject& o : logLines(dir_.path() + QStringLiteral("/log.jsonl"))) {
     PeerRequest r;
     r.method = o.value(QStringLiteral("method")).toString();
     r.path = o.value(QStringLiteral("path")).toString();

@@ -6,7 +6,11 @@
 // starts; curl is pointed at it through CURL_HOME/.curlrc (cacert, connect-to),
 // which start() sets and stop() restores. Every request is logged; answers
 // come from scripted cases per method and path, else from defaults that
-// serve every call of the API.
+// serve every call of the API. A stateful peer (keepInvoices) registers each
+// upload under a new id, answers a repeated request id with its first
+// answer, and tells the status only of invoices it holds. Any answer may be
+// cut short, stalled or trickled, its own body or the one the peer would
+// give unscripted (a registration included).
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -35,8 +39,18 @@ struct PeerAnswer {
   int delayMs = 0;      // slow: wait before answering
   bool never = false;   // read the request and never answer
   bool drop = false;    // read the request and close the connection unanswered
+  bool asDefault = false;  // the status, type and body the peer would give unscripted
+  int cutAfter = -1;    // at least 0: send that many bytes of the body, then end the connection
+  int hangAfter = -1;   // at least 0: send that many bytes of the body, then nothing more (more promised)
+  int trickleMs = 0;    // send the body a byte at a time, this far apart
 
   static PeerAnswer json(const QByteArray& body, int status = 200);
+  // The peer's own answer, cut after n bytes (the headers promise more).
+  static PeerAnswer cut(int bytes);
+  // The peer's own answer, stopping after n bytes with the connection held open.
+  static PeerAnswer stalled(int bytes);
+  // The body a byte every ms milliseconds, then (hangAfter) held open, or whole.
+  static PeerAnswer trickled(int ms, const QByteArray& body, bool thenHang = false);
   static PeerAnswer errorObject(const QString& code, const QString& message, int status = 400);
   static PeerAnswer nonJson(const QByteArray& body = "<html>Bad gateway</html>", int status = 502);
   static PeerAnswer slow(int delayMs, const QByteArray& body);
@@ -55,6 +69,22 @@ struct PeerRequest {
   QString header(const QString& name) const;
   // A value of the query ("" when missing).
   QString queryValue(const QString& key) const;
+};
+
+// An invoice a stateful peer registered.
+struct PeerInvoice {
+  qint64 id = 0;
+  QString requestId;
+  QString number;  // the document's cbc:ID
+  QByteArray document;
+};
+
+// An answer as the peer sent it: how much of its body, and when its last byte left.
+struct PeerSent {
+  QString path;
+  QString query;
+  int bytes = 0;
+  qint64 lastByteMs = 0;  // since the epoch
 };
 
 struct FormPart {
@@ -97,6 +127,12 @@ class Peer {
   void changes(const QString& word, const QDate& day, const QList<PeerAnswer>& answers);
   // Every request so far, in order of arrival.
   QList<PeerRequest> requests() const;
+  // Makes the peer keep the invoices it registers (see above).
+  void keepInvoices();
+  // The invoices registered so far, in order.
+  QList<PeerInvoice> registered() const;
+  // Every answer sent so far, in order.
+  QList<PeerSent> sent() const;
 
   // Writes a .curlrc into folder that sends the hosts to 127.0.0.1:port and
   // trusts cacert (may be empty).
@@ -117,6 +153,7 @@ class Peer {
   bool hadCurlHome_ = false;
   bool pointedCurl_ = false;
   QList<QPair<QString, QList<PeerAnswer>>> cases_;
+  bool stateful_ = false;
 };
 
 }  // namespace korvan::test

@@ -93,6 +93,8 @@ TEST_F(IzclipXml, PastedInvoiceToSentInvoice) {
   ASSERT_TRUE(peer.start()) << peer.error().toStdString();
   EFM_SET_LIMITS({5, 30});
   ASSERT_TRUE(WRITEPRIVATEPROFILESTRING("Firma", "API_KLJUC", QStringLiteral("kljuc-clip"), ini));
+  // The system registers the invoice as 9101 and tells the status of 9101.
+  peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::json(R"({"SalesInvoiceId":9101})")});
   peer.script("GET", "sales-invoice", {PeerAnswer::json(R"({"InvoiceId":9101,"Status":"Sent","Comment":null})")});
   boxes.shown.clear();
   const QString outcome = sendConfirmed(w->obSALJI_XML);

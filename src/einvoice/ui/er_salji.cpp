@@ -112,7 +112,13 @@ bool ERACUNI_SALJI(QWidget* mainWindow, const QFont& font, const MyERACUN& recor
                QStringLiteral("\nFajl NIJE POSLAT!"));
   QByteArray answer;
   CurlExit curl;
-  if (!EFM_IZVRSI(call, account, &answer, &curl)) return MSG(EFM_ERR_SLANJE(curl));
+  if (!EFM_IZVRSI(call, account, &answer, &curl)) {
+    // An answer cut off after the system registered the invoice may still
+    // name its id: the send goes on with it, as with a whole answer.
+    const QString id = CURL_FAILURE(curl) == CurlFailure::AnswerLost ? salji::idOfCutUpload(answer) : QString();
+    if (id.isEmpty()) return MSG(EFM_ERR_SLANJE(curl));
+    return DIJALOG_STATUS(font, account, id, xmlPath, onSuccess);
+  }
   return OBRADI_ODG_SLANJE(answer, account, font, xmlPath, onSuccess);
 }
 

@@ -15,8 +15,11 @@ namespace korvan {
 
 class MyERACUN;
 
-// Run once per send with the document's full path and the status answer text.
-using SendSuccessAction = std::function<void(const QString& xmlPath, const QString& answer)>;
+// Run once per send with the document's full path and the status answer
+// text. Its result is empty when the answer was taken (recorded, or a failure
+// it showed itself), else why the answer is not this send's: the status
+// dialog then shows that in red instead of success.
+using SendSuccessAction = std::function<QString(const QString& xmlPath, const QString& answer)>;
 
 // Asks, uploads and asks for the status; true after a good status answer.
 // The two unused values are passed absent by every caller.

@@ -42,17 +42,23 @@ QString registeredLine(const QString& id) {
          QStringLiteral(", ali njegov status nije poznat. Ne šaljite ga ponovo!");
 }
 
-// Records the invoice under the id the upload gave, its status unknown.
-void recordUnknown(const StatusRun& r) {
-  if (r.onSuccess) r.onSuccess(r.xmlPath, salji::unknownStatusAnswer(r.invoiceId));
+// Records the invoice under the id the upload gave, its status unknown; why
+// that was refused, or empty.
+QString recordUnknown(const StatusRun& r) {
+  return r.onSuccess ? r.onSuccess(r.xmlPath, salji::unknownStatusAnswer(r.invoiceId)) : QString();
 }
 
+void showOutcome(StatusRun& r, const QString& text, bool good) {
+  r.text->setText(text);
+  setLight(r.light, good ? kGreen : kRed);
+  r.button->setText(good ? QStringLiteral("Ok") : QStringLiteral("Razumem"));
+  r.outcome = good;
+}
+
+// The status could not be learnt: the id is recorded with an unknown status.
 void showRed(StatusRun& r, const QString& cause) {
-  r.text->setText(cause + u'\n' + registeredLine(r.invoiceId));
-  setLight(r.light, kRed);
-  r.button->setText(QStringLiteral("Razumem"));
-  r.outcome = false;
-  recordUnknown(r);
+  const QString refused = recordUnknown(r);
+  showOutcome(r, cause + u'\n' + (refused.isEmpty() ? registeredLine(r.invoiceId) : refused), false);
 }
 
 void OBRADI_ODG_STATUS(StatusRun& r, const QByteArray& answer) {
@@ -68,18 +74,28 @@ void OBRADI_ODG_STATUS(StatusRun& r, const QByteArray& answer) {
     case salji::StatusVerdict::Good:
       break;
   }
+  // The status of another invoice than the one the upload named: nothing of
+  // it is this send's, so nothing is recorded or written.
+  if (v.recordable && v.invoiceId != r.invoiceId) {
+    showOutcome(r,
+                QString::fromUtf8("Server je vratio status za Id %1, a fajl je registrovan pod Id %2!\n"
+                                  "U bazu nije ništa upisano. Proverite status dokumenta pre ponovnog slanja!")
+                    .arg(v.invoiceId, r.invoiceId),
+                false);
+    return;
+  }
+  QString refused;
+  if (r.onSuccess) refused = v.recordable ? r.onSuccess(r.xmlPath, QString::fromUtf8(answer)) : recordUnknown(r);
+  if (!refused.isEmpty()) {
+    showOutcome(r, refused, false);
+    return;
+  }
   QString text = QStringLiteral("XML fajl je uspešno registrovan.");
   if (!v.recordable)
     text += QStringLiteral("\nOdgovor o statusu nema 'InvoiceId' i 'Status': u bazu je upisan Id ") +
             r.invoiceId + QStringLiteral(" sa nepoznatim statusom.");
-  r.text->setText(text);
-  setLight(r.light, kGreen);
-  r.button->setText(QStringLiteral("Ok"));
-  r.outcome = true;
+  showOutcome(r, text, true);
   FAJL_OK_ODGOVOR(r.xmlPath, answer);
-  if (!r.onSuccess) return;
-  if (v.recordable) r.onSuccess(r.xmlPath, QString::fromUtf8(answer));
-  else recordUnknown(r);
 }
 
 void TIMER_FUNC(StatusRun& r) {
@@ -138,8 +154,8 @@ bool DIJALOG_STATUS(const QFont& font, const EfmAccount& account, const QString&
   }
   if (!r.asked) {
     // Closed before the request: the invoice is registered all the same.
-    recordUnknown(r);
-    MSG(registeredLine(invoiceId));
+    const QString refused = recordUnknown(r);
+    MSG(refused.isEmpty() ? registeredLine(invoiceId) : refused);
   }
   return r.outcome;
 }

@@ -43,7 +43,7 @@ bool sendInvoice(QWidget* mainWindow, const QFont& font, const QuietBuild& build
   if (!record) return MSG(QString::fromUtf8("Desila se greška pri pravljenju XML-a, fajl NIJE POSLAT!"));
   const MyERACUN& r = *record;
   const SendSuccessAction toStore = [&r](const QString& xmlPath, const QString& answer) {
-    EFMDB_OK_ODGOVOR_U_BAZU(QVariant(), xmlPath, answer, r);
+    return EFMDB_OK_ODGOVOR_U_BAZU(QVariant(), xmlPath, answer, r);
   };
   const bool offerRegister = !r.cKOMIT_JBKJS.trimmed().isEmpty();
   return invoiceSender().send(mainWindow, font, r, account, toStore, offerRegister);

@@ -1,15 +1,11 @@
 #include "dbftest.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace korvan::dbf::test {
 
@@ -118,36 +114,5 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order) {
   return out;
 }
 
-qint64 startChild(const QString& testName, const QStringList& env) {
-  const QByteArray exe = QCoreApplication::applicationFilePath().toLocal8Bit();
-  const QByteArray filter = ("--gtest_filter=" + testName).toLocal8Bit();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (const QString& e : env) {
-      const QByteArray kv = e.toLocal8Bit();
-      const int eq = kv.indexOf('=');
-      setenv(kv.left(eq).constData(), kv.mid(eq + 1).constData(), 1);
-    }
-    setenv("KORVAN_TEST_CHILD", "1", 1);
-    execl(exe.constData(), exe.constData(), filter.constData(), "--gtest_also_run_disabled_tests", (char*)nullptr);
-    _exit(127);
-  }
-  return pid;
-}
-
-int waitChild(qint64 pid, int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    int status = 0;
-    const pid_t r = waitpid(pid_t(pid), &status, WNOHANG);
-    if (r == pid_t(pid)) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    usleep(10000);
-  }
-  kill(pid_t(pid), SIGKILL);
-  int status = 0;
-  waitpid(pid_t(pid), &status, 0);
-  return -1;
-}
-
-bool isChild() { return qEnvironmentVariableIsSet("KORVAN_TEST_CHILD"); }
 
 }  // namespace korvan::dbf::test

@@ -2,6 +2,7 @@
 // Helpers of the table engine tests: scratch folders, FoxPro fixtures, the
 // Debian readers, and child processes that run one test of this program.
 #include "common/dbf/table.h"
+#include "support/child.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,11 +33,9 @@ QList<QPair<QString, uint32_t>> indexDump(const QString& cdx, const QString& tag
 // (right-trimmed) and the record number.
 QList<QPair<QString, uint32_t>> engineTag(Table& t, int order);
 
-// Starts this test program again running only the given test (which may be
-// DISABLED_), with extra environment; returns at once.
-qint64 startChild(const QString& testName, const QStringList& env);
-int waitChild(qint64 pid, int timeoutMs = 120000);
-// True in a child started by startChild for that test.
-bool isChild();
+// Child processes that run one test of this program (support/child.h).
+using korvan::test::isChild;
+using korvan::test::startChild;
+using korvan::test::waitChild;
 
 }  // namespace korvan::dbf::test

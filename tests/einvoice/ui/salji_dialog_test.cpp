@@ -86,7 +86,7 @@ TEST_F(SendDialogTest, SentInvoiceLandsInTheStore) {
   finishStatus();
   EXPECT_TRUE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount("K", false), {}, {},
                             [this](const QString& path, const QString& answer) {
-                              EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
+                              return EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
                             }));
   const auto rows = EFMDB_PUNI_TABELA({}, "I");
   ASSERT_EQ(rows.size(), 1);
@@ -105,7 +105,7 @@ TEST_F(SendDialogTest, PaddedIdWithFailedStatusLandsInTheStore) {
   finishStatus();
   EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount("K", false), {}, {},
                              [this](const QString& path, const QString& answer) {
-                               EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
+                               return EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
                              }));
   ASSERT_EQ(requestsTo("sales-invoice").size(), 1);
   EXPECT_EQ(requestsTo("sales-invoice")[0].query, "invoiceId=9001");

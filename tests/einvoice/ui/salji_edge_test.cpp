@@ -58,13 +58,15 @@ const QString kMayHaveArrived = QString::fromUtf8(
     "Odgovor servera nije stigao: veza je prekinuta ili je isteklo vreme čekanja, a fajl je već poslat!\n"
     "Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!");
 
-// The server has the upload but its answer never comes back: the invoice may
-// be registered, so "not sent" would invite a second copy.
+// The server has the upload but its answer never comes back whole: the
+// invoice may be registered, so "not sent" would invite a second copy.
 TEST_F(SendEdgeTest, AnAnswerLostAfterTheUploadWentOutSaysTheInvoiceMayHaveArrived) {
-  EFM_SET_LIMITS({2, 3});
+  EFM_SET_LIMITS({.connectSeconds = 2, .totalSeconds = 30, .stallSeconds = 2});
   const QList<QPair<const char*, PeerAnswer>> cases = {
-      {"read and never answered (time-out)", PeerAnswer::silent()},
+      {"read and never answered (stall)", PeerAnswer::silent()},
       {"read and the connection dropped", PeerAnswer::dropped()},
+      {"cut before it named the invoice", PeerAnswer::cut(12)},
+      {"stalled before it named the invoice", PeerAnswer::stalled(12)},
   };
   int sent = 0;
   for (const auto& [name, answer] : cases) {
@@ -78,6 +80,45 @@ TEST_F(SendEdgeTest, AnAnswerLostAfterTheUploadWentOutSaysTheInvoiceMayHaveArriv
     EXPECT_TRUE(requestsTo("sales-invoice").isEmpty());
     EXPECT_TRUE(actions.isEmpty());
   }
+}
+
+// The system registered the invoice, then its answer was cut off: where what
+// came names the id, the send goes on with it (status, green, recorded once);
+// a number that may have been cut short is never taken.
+TEST_F(SendEdgeTest, AnAnswerCutAfterTheInvoiceWasRegisteredGoesOnWithTheIdItNames) {
+  peer.keepInvoices();
+  // The peer answers {"InvoiceId": N, "PurchaseInvoiceId": 0, "SalesInvoiceId": N}.
+  const QByteArray whole = R"({"InvoiceId": 10001, "PurchaseInvoiceId": 0, "SalesInvoiceId": 10001})";
+  struct Case {
+    const char* name;
+    int cutAfter;
+    qint64 recorded;  // 0: the "may have arrived" message instead
+  };
+  const QList<Case> cases = {
+      {"all of it came", int(whole.size()), 10001},
+      {"the id's last digit may be missing", int(whole.size()) - 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions.clear();
+    boxes.shown.clear();
+    peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::cut(c.cutAfter)});
+    QString text;
+    confirm();
+    if (c.recorded) finishStatus([&](QDialog* d) { text = d->findChild<QLabel*>("text")->text(); });
+    EXPECT_EQ(send(), c.recorded != 0);
+    if (c.recorded) {
+      EXPECT_EQ(text, QStringLiteral("XML fajl je uspešno registrovan."));
+      ASSERT_EQ(actions.size(), 1);
+      EXPECT_EQ(actions[0].second, QStringLiteral(R"({"InvoiceId": %1, "Status": "Sent", "Comment": null})").arg(c.recorded));
+      EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+    } else {
+      EXPECT_EQ(boxes.texts(), QStringList{kMayHaveArrived});
+      EXPECT_TRUE(actions.isEmpty());
+    }
+  }
+  EXPECT_EQ(peer.registered().size(), 2) << "each send registered once";
+  EXPECT_EQ(uploads().size(), 2);
 }
 
 // A server that takes the connection but never completes the handshake got

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "einvoice/salji_fixture.h"
 
@@ -30,7 +31,8 @@ TEST_F(SendTest, FullSendMakesTwoRequestsAndRecordsTheStatusOnce) {
   EXPECT_EQ(up.method, "POST");
   EXPECT_EQ(up.path, "/api/publicApi/sales-invoice/ubl/upload");
   EXPECT_EQ(up.queryValue("sendToCir"), "No");
-  EXPECT_EQ(up.queryValue("requestId").size(), 14);
+  EXPECT_TRUE(QRegularExpression("^[0-9]{14}-[0-9A-F]{12}-[0-9]+$").match(up.queryValue("requestId")).hasMatch())
+      << up.queryValue("requestId").toStdString();
   EXPECT_EQ(up.header("ApiKey"), "tajni-kljuc-42");
   EXPECT_EQ(up.header("accept"), "text/plain");
   EXPECT_TRUE(up.header("Content-Type").startsWith("multipart/form-data; boundary="));
@@ -125,22 +127,57 @@ TEST_F(SendTest, FailedStatusStillRecordsTheRegisteredId) {
     SCOPED_TRACE(c.name);
     actions.clear();
     peer.script("GET", "sales-invoice", {c.answer});
-    QString text, light, button;
+    StatusOutcome shown;
     confirm();
-    finishStatus([&](QDialog* d) {
-      text = d->findChild<QLabel*>("text")->text();
-      light = d->findChild<QLabel*>("light")->property("icon").toString();
-      button = d->findChild<QPushButton*>()->text();
-    });
+    finishStatus(shown);
     EXPECT_FALSE(send());
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.firstLine))) << text.toStdString();
-    EXPECT_TRUE(text.contains("registrovan pod Id 9001")) << text.toStdString();
-    EXPECT_EQ(light, ":/res/crveno.png");
-    EXPECT_EQ(button, "Razumem");
+    EXPECT_TRUE(shown.text.startsWith(QString::fromUtf8(c.firstLine))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains("registrovan pod Id 9001")) << shown.text.toStdString();
+    EXPECT_EQ(shown.light, ":/res/crveno.png");
+    EXPECT_EQ(shown.button, "Razumem");
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions[0].second, R"({"InvoiceId": 9001, "Status": "Unknown"})");
     EXPECT_FALSE(QFile::exists(record.cFN_XML_FULL + ".txt"));
   }
+}
+
+// What comes back is not this send's: a status of another invoice than the
+// upload named, or an id whose stored row is another document (the success
+// action refuses it). Red, the reason shown, no answer file beside the
+// document, and nothing recorded over that invoice.
+TEST_F(SendTest, AnAnswerThatNamesAnotherInvoiceIsNotSuccess) {
+  const QString refusal = QStringLiteral("Pod tim Id je u bazi drugi dokument.");
+  struct Case {
+    const char* name;
+    QByteArray status;
+    QString refusal;  // what the success action answers
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"status of another id", R"({"InvoiceId":9002,"Status":"Sent"})", QString(),
+       QString::fromUtf8("Server je vratio status za Id 9002, a fajl je registrovan pod Id 9001!\n"
+                         "U bazu nije ništa upisano. Proverite status dokumenta pre ponovnog slanja!")},
+      {"row of another document", R"({"InvoiceId":9001,"Status":"Sent"})", refusal, refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.script("GET", "sales-invoice", {PeerAnswer::json(c.status)});
+    QStringList answers;
+    StatusOutcome shown;
+    confirm();
+    finishStatus(shown);
+    EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("K"), false), {}, {},
+                               [&](const QString&, const QString& answer) {
+                                 answers << answer;
+                                 return c.refusal;
+                               }));
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.light, ":/res/crveno.png");
+    EXPECT_EQ(shown.button, "Razumem");
+    EXPECT_FALSE(QFile::exists(record.cFN_XML_FULL + ".txt"));
+    EXPECT_EQ(answers, c.refusal.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.status)});
+  }
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
 TEST_F(SendTest, GreenAnswerWithoutIdOrStatusSaysSoAndRecordsTheUploadId) {

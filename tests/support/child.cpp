@@ -1,0 +1,44 @@
+#include "support/child.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvan::test {
+
+qint64 startChild(const QString& testName, const QStringList& env) {
+  const QByteArray exe = QCoreApplication::applicationFilePath().toLocal8Bit();
+  const QByteArray filter = ("--gtest_filter=" + testName).toLocal8Bit();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const QString& e : env) {
+      const QByteArray kv = e.toLocal8Bit();
+      const int eq = kv.indexOf('=');
+      setenv(kv.left(eq).constData(), kv.mid(eq + 1).constData(), 1);
+    }
+    setenv("KORVAN_TEST_CHILD", "1", 1);
+    execl(exe.constData(), exe.constData(), filter.constData(), "--gtest_also_run_disabled_tests", (char*)nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+int waitChild(qint64 pid, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    int status = 0;
+    const pid_t r = waitpid(pid_t(pid), &status, WNOHANG);
+    if (r == pid_t(pid)) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    usleep(10000);
+  }
+  kill(pid_t(pid), SIGKILL);
+  int status = 0;
+  waitpid(pid_t(pid), &status, 0);
+  return -1;
+}
+
+bool isChild() { return qEnvironmentVariableIsSet("KORVAN_TEST_CHILD"); }
+
+}  // namespace korvan::test

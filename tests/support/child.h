@@ -1,0 +1,17 @@
+#pragma once
+// Child processes for the tests of several copies of the program at once:
+// this test program started again on one test (a DISABLED_ one, so that it
+// runs only when asked for), with extra environment.
+#include <QString>
+#include <QStringList>
+
+namespace korvan::test {
+
+// Starts the child running only the given test; returns its process id at once.
+qint64 startChild(const QString& testName, const QStringList& env);
+// Its exit code once it ends; -1 (after killing it) when it runs past the time.
+int waitChild(qint64 pid, int timeoutMs = 120000);
+// True in a child started by startChild.
+bool isChild();
+
+}  // namespace korvan::test
