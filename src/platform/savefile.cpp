@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,29 @@ bool writeAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
+// Puts the new file in the old one's place. Without the disk sync the two are
+// exchanged and the old one removed: a plain rename over an existing file
+// makes some file systems (ext4) push the new content to disk on the spot,
+// which is the cost the caller chose not to pay. The name always holds a whole
+// file, old or new.
+bool replace(const QByteArray& tmp, const QByteArray& target, bool exists, DiskSync sync) {
+#ifdef RENAME_EXCHANGE
+  if (exists && sync == DiskSync::NoDiskSync &&
+      ::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(tmp.constData());
+    return true;
+  }
+#endif
+  return ::rename(tmp.constData(), target.constData()) == 0;
+}
+
 }  // namespace
 
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode, DiskSync sync) {
+  return saveFileAtomically(path, QByteArrayList{bytes}, errorCode, sync);
+}
+
+bool saveFileAtomically(const QString& path, const QByteArrayList& pieces, int* errorCode, DiskSync sync) {
   int dummy = 0;
   int& err = errorCode ? *errorCode : dummy;
   err = 0;
@@ -66,14 +87,15 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* error
 
   bool ok = true;
   if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
-  if (ok && !writeAll(fd, bytes)) ok = false;
+  for (const QByteArray& piece : pieces)
+    if (ok && !writeAll(fd, piece)) ok = false;
   if (ok && sync == DiskSync::Sync && ::fsync(fd) != 0) ok = false;
   if (!ok) err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(tmp.constData(), targetName.constData()) != 0) {
+  if (ok && !replace(tmp, targetName, exists, sync)) {
     ok = false;
     err = errno;
   }

@@ -3,6 +3,7 @@
 // to disk (unless asked not to) and renamed over it, so a reader sees the old
 // file or the new one, never a torn one.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 namespace korvan::platform {
@@ -20,6 +21,10 @@ enum class DiskSync {
 // On failure the old file is left as it was, the temporary file is removed,
 // and errorCode (when given) receives the errno of the failing step.
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode = nullptr,
+                        DiskSync sync = DiskSync::Sync);
+// The same for content given in consecutive pieces, written one after the
+// other, so a large part need not be joined into one buffer first.
+bool saveFileAtomically(const QString& path, const QByteArrayList& pieces, int* errorCode = nullptr,
                         DiskSync sync = DiskSync::Sync);
 
 }  // namespace korvan::platform

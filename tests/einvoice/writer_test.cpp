@@ -299,7 +299,7 @@ TEST_F(WriterTest, PdfIsEmbeddedUnderItsBaseName) {
   writeFile(r.cFN_PDF_FULL, pdf);
   const XmlPaths x(write(r));
   EXPECT_EQ(r.cFN_XML_FULL, dir.filePath(QString::fromUtf8("Račun 7.xml")));
-  EXPECT_EQ(r.cBASE64_PDF, QString::fromLatin1(pdf.toBase64()));
+  EXPECT_EQ(r.cBASE64_PDF, pdf.toBase64());
   const QString ref = kInv + "cac:AdditionalDocumentReference/";
   EXPECT_EQ(x.values(ref + "cbc:ID"), QStringList{QString::fromUtf8("Račun 7")});
   EXPECT_EQ(x.values(ref + "cbc:DocumentType"), QStringList{QString::fromUtf8("VIZUALIZACIJA ORIGINALNOG RAČUNA")});
