@@ -1,6 +1,7 @@
 #include "einvoice/ublwriter.h"
 
 #include <QStringList>
+#include <cmath>
 #include <utility>
 
 #include "common/dates.h"
@@ -471,6 +472,17 @@ QString UBL_PROVERI(const MyERACUN& r) {
   if (!validDate(r.dDATUM_IZDAVANJA)) return u("Nije unet ispravan datum izdavanja računa!") + tail;
   if (!validDate(r.dVALUTA_PLACANJA)) return u("Nije unet ispravan datum valute plaćanja!") + tail;
   if (!validDate(r.dDATUM_PROMETA)) return u("Nije unet ispravan datum prometa!") + tail;
+  // An infinite or not-a-number figure (a number too long to read) has no
+  // form in the document.
+  for (int i = 0; i < r.aPROMENE.size(); ++i) {
+    const InvoiceLine& l = r.aPROMENE[i];
+    for (const double v : {l.KOLICINA, l.CENB, l.STOPA, l.VREDB, l.OSN, l.RABATP})
+      if (!std::isfinite(v)) return u("Stavka %1 ima iznos koji nije ispravan broj (prevelik)!").arg(i + 1) + tail;
+  }
+  bool finite = std::isfinite(r.WVREDB) && std::isfinite(r.WVREDP) && std::isfinite(r.WZA_UPLATU);
+  for (const VatEntry& e : r.aPDV)
+    finite = finite && std::isfinite(e.STOPA) && std::isfinite(e.OSNOVICA) && std::isfinite(e.PDV);
+  if (!finite) return u("Ukupan iznos računa nije ispravan broj (prevelik)!") + tail;
   const QString cat = UBL_TAX_CAT(r);
   bool known = false;
   for (const TaxCategory& c : ATAX_CAT()) known = known || c.code == cat;
