@@ -39,13 +39,11 @@ QString direction(const QString& stored) {
 }
 
 Boja boja(qint64 id, const EfmPromene& changes) {
-  for (const auto& [changedId, mark] : changes) {
-    if (changedId != id) continue;
-    if (mark == EFM_DODAT) return Boja::Zuta;
-    if (mark == EFM_IZMENJEN) return Boja::Losos;
-    return Boja::Nema;
+  switch (changes.markOf(id)) {
+    case EFM_DODAT: return Boja::Zuta;
+    case EFM_IZMENJEN: return Boja::Losos;
+    default: return Boja::Nema;
   }
-  return Boja::Nema;
 }
 
 QString imeBoje(Boja b) {
