@@ -2,9 +2,9 @@
 // the store's listing, the whole POPUNI_TABELU without and with every row
 // marked by a download, a bare QTableWidget fill of the same 800,000 texts,
 // and python3-dbfread's read of the table.
-// Target: the whole fill within 2x of the bare fill (RESULT ratio), and the
-// fill with every row marked by a download within 1.2x of the unmarked fill
-// (RESULT marked_ratio).
+// Target: the whole fill within 2x of the bare fill (RESULT ratio), and a
+// refill with every row marked by a download within 1.2x of an unmarked
+// refill (RESULT marked_ratio).
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -73,14 +73,20 @@ int main(int argc, char** argv) {
   EfmPromene everyRow;
   for (int i = 0; i < rows.size(); ++i) everyRow.mark(rows[i].value(LR_ID).toLongLong(), i % 2 ? EFM_IZMENJEN : EFM_DODAT);
   const double marking = msSince(m0);
-  // Every run after the first replaces a full table, as "Osveži" does; the
-  // plain and the coloured fill take turns.
-  double whole = 1e30, marked = 1e30;
+  // Every run after the first replaces a full table, as "Osveži" does.
+  double whole = 1e30;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto t0 = Clock::now();
+    w->POPUNI_TABELU();
+    whole = std::min(whole, msSince(t0));
+  }
+  // The plain and the coloured fill take turns, each replacing a full table.
+  double plain = 1e30, marked = 1e30;
   for (int i = 0; i < kRuns; ++i) {
     w->aMENJANO.clear();
     auto t0 = Clock::now();
     w->POPUNI_TABELU();
-    whole = std::min(whole, msSince(t0));
+    plain = std::min(plain, msSince(t0));
     w->aMENJANO = everyRow;
     t0 = Clock::now();
     w->POPUNI_TABELU();
@@ -121,8 +127,9 @@ int main(int argc, char** argv) {
   std::printf("RESULT bare_fill_ms %.1f\n", bareFill);
   std::printf("RESULT dbfread_ms %.1f\n", dbfread);
   std::printf("RESULT marking_ms %.1f\n", marking);
+  std::printf("RESULT popuni_tabelu_refill_ms %.1f\n", plain);
   std::printf("RESULT popuni_tabelu_marked_ms %.1f\n", marked);
-  std::printf("RESULT marked_ratio %.2f\n", whole > 0 ? marked / whole : 0.0);
+  std::printf("RESULT marked_ratio %.2f\n", plain > 0 ? marked / plain : 0.0);
   std::printf("RESULT ratio %.2f\n", bareFill > 0 ? whole / bareFill : 0.0);
   w->ZAVRSI(false);
   dbf::closeAllAreas();
