@@ -10,7 +10,9 @@ namespace korvan::platform {
 
 // Whether the new content and its rename are forced to disk before the call
 // returns. Either way a failed write leaves the old file as it was; without
-// the disk sync a power cut soon after may lose the new content.
+// the disk sync a power cut soon after may lose the new content (and the new
+// file takes the old one's place by an exchange, so the file system is not
+// made to write it out on the spot either).
 enum class DiskSync {
   Sync,        // the file and its folder are synced
   NoDiskSync,  // left to the system: for documents that are made again at will
