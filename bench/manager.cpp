@@ -80,9 +80,10 @@ int main(int argc, char** argv) {
     w->POPUNI_TABELU();
     whole = std::min(whole, msSince(t0));
   }
-  // The plain and the coloured fill take turns, each replacing a full table.
+  // The plain and the coloured fill take turns, each replacing a full table;
+  // more turns than above, as the two are compared with each other.
   double plain = 1e30, marked = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < 5; ++i) {
     w->aMENJANO.clear();
     auto t0 = Clock::now();
     w->POPUNI_TABELU();
