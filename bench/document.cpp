@@ -1,5 +1,6 @@
 // Builds and writes an invoice of 500 lines with a 10 MB PDF embedded, and
 // times the coreutils base64 encoder on the same PDF for comparison.
+// Target: the build and write at most 1.2x the base64 run (RESULT ratio).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,7 +69,10 @@ int main(int argc, char** argv) {
   ScriptedPresenter quiet;  // any message would be recorded, not shown
   QList<double> ours, theirs, text;
   qint64 size = 0;
-  for (int run = 0; run < 5; ++run) {
+  // Our build and base64 take turns, so that a busy moment of the machine
+  // falls on both; the medians of many turns are compared.
+  constexpr int kRuns = 11;
+  for (int run = 0; run < kRuns; ++run) {
     QElapsedTimer t;
     t.start();
     auto rec = FUNC_NAPRAVI_XML("1/2022", QDate(2022, 12, 14), QDate(2022, 12, 24), "", QDate(2022, 12, 14), "", "", "",
@@ -93,9 +97,15 @@ int main(int argc, char** argv) {
   }
   const double a = median(ours), b = median(theirs);
   std::printf("document: 500 lines, 10 MB PDF, %lld bytes written\n", static_cast<long long>(size));
-  std::printf("build and write: %.1f ms (median of 5, best %.1f ms)\n", a, *std::min_element(ours.begin(), ours.end()));
+  std::printf("build and write: %.1f ms (median of %d, best %.1f ms)\n", a, kRuns,
+              *std::min_element(ours.begin(), ours.end()));
   std::printf("  of which the document text alone: %.1f ms (median)\n", median(text));
-  std::printf("base64 (coreutils) of the PDF: %.1f ms (median of 5)\n", b);
-  std::printf("ratio: %.2f x (target within 2 x and under 150 ms)\n", b > 0 ? a / b : 0.0);
+  std::printf("base64 (coreutils) of the PDF: %.1f ms (median of %d)\n", b, kRuns);
+  std::printf("ratio: %.2f x (target at most 1.2 x)\n", b > 0 ? a / b : 0.0);
+  std::printf("RESULT document_bytes %lld\n", static_cast<long long>(size));
+  std::printf("RESULT build_write_ms %.1f\n", a);
+  std::printf("RESULT document_text_ms %.1f\n", median(text));
+  std::printf("RESULT base64_ms %.1f\n", b);
+  std::printf("RESULT ratio %.2f\n", b > 0 ? a / b : 0.0);
   return 0;
 }

@@ -1,7 +1,10 @@
 // The manager window's fill on an INVOICE of 100,000 outgoing rows, offscreen:
-// the store's listing, the whole POPUNI_TABELU, a bare QTableWidget fill of
-// the same 800,000 texts, and python3-dbfread's read of the table.
-// Target: the whole fill within 2x of the bare fill (RESULT ratio).
+// the store's listing, the whole POPUNI_TABELU without and with every row
+// marked by a download, a bare QTableWidget fill of the same 800,000 texts,
+// and python3-dbfread's read of the table.
+// Target: the whole fill within 2x of the bare fill (RESULT ratio), and a
+// refill with every row marked by a download within 1.2x of an unmarked
+// refill (RESULT marked_ratio).
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -65,6 +68,11 @@ int main(int argc, char** argv) {
   w->bODMAH_IZVRSI = {};  // filled below, timed
   w->PREGLED(nullptr);
   QCoreApplication::processEvents();
+  // The change list of a download that added or changed every listed row.
+  const auto m0 = Clock::now();
+  EfmPromene everyRow;
+  for (int i = 0; i < rows.size(); ++i) everyRow.mark(rows[i].value(LR_ID).toLongLong(), i % 2 ? EFM_IZMENJEN : EFM_DODAT);
+  const double marking = msSince(m0);
   // Every run after the first replaces a full table, as "Osveži" does.
   double whole = 1e30;
   for (int i = 0; i < kRuns; ++i) {
@@ -72,6 +80,21 @@ int main(int argc, char** argv) {
     w->POPUNI_TABELU();
     whole = std::min(whole, msSince(t0));
   }
+  // The plain and the coloured fill take turns, each replacing a full table;
+  // more turns than above, as the two are compared with each other.
+  double plain = 1e30, marked = 1e30;
+  for (int i = 0; i < 5; ++i) {
+    w->aMENJANO.clear();
+    auto t0 = Clock::now();
+    w->POPUNI_TABELU();
+    plain = std::min(plain, msSince(t0));
+    w->aMENJANO = everyRow;
+    t0 = Clock::now();
+    w->POPUNI_TABELU();
+    marked = std::min(marked, msSince(t0));
+  }
+  w->aMENJANO.clear();
+  w->POPUNI_TABELU();
   const int shown = w->oTABELA->rowCount();
   const int columns = w->oTABELA->columnCount();
   QList<QStringList> texts;
@@ -104,6 +127,10 @@ int main(int argc, char** argv) {
   std::printf("RESULT popuni_tabelu_ms %.1f\n", whole);
   std::printf("RESULT bare_fill_ms %.1f\n", bareFill);
   std::printf("RESULT dbfread_ms %.1f\n", dbfread);
+  std::printf("RESULT marking_ms %.1f\n", marking);
+  std::printf("RESULT popuni_tabelu_refill_ms %.1f\n", plain);
+  std::printf("RESULT popuni_tabelu_marked_ms %.1f\n", marked);
+  std::printf("RESULT marked_ratio %.2f\n", plain > 0 ? marked / plain : 0.0);
   std::printf("RESULT ratio %.2f\n", bareFill > 0 ? whole / bareFill : 0.0);
   w->ZAVRSI(false);
   dbf::closeAllAreas();

@@ -1,5 +1,6 @@
 // Number reading and picture formatting over 1,000,000 mixed values, in ns
-// per call, beside a plain strtod over the same strings.
+// per call, beside a plain strtod over the same strings. RESULT ratio:
+// INTELI_VAL over strtod.
 #include <QString>
 
 #include <chrono>
@@ -76,5 +77,10 @@ int main() {
   std::printf("TRANSFORM:          %7.1f ns per call (%lld characters)\n", tTransform,
               static_cast<long long>(total));
   std::printf("ROUND:              %7.1f ns per call\n", tRound);
+  std::printf("RESULT strtod_ns %.1f\n", tStrtod);
+  std::printf("RESULT inteli_val_ns %.1f\n", tInteli);
+  std::printf("RESULT transform_ns %.1f\n", tTransform);
+  std::printf("RESULT round_ns %.1f\n", tRound);
+  std::printf("RESULT ratio %.2f\n", tStrtod > 0 ? tInteli / tStrtod : 0.0);
   return 0;
 }

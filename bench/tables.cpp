@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   auto t = Table::open(path, false);
   t->setOrder(1);
   std::printf("append with its key: %.1f us per record\n", append * 1e6 / n);
+  std::printf("RESULT append_us %.2f\n", append * 1e6 / n);
 
   std::vector<QString> probes;
   for (int i = 0; i < 100000; ++i) {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   for (const QString& k : probes) found += t->seek(k);
   const double seek = since(t0);
   std::printf("exact seek: %.2f us (%d of %zu found)\n", seek * 1e6 / double(probes.size()), found, probes.size());
+  std::printf("RESULT seek_us %.3f\n", seek * 1e6 / double(probes.size()));
 
   t0 = Clock::now();
   int rows = 0;
@@ -58,11 +60,15 @@ int main(int argc, char** argv) {
   }
   const double scan = since(t0);
   std::printf("full scan in index order: %.1f ms (%d records, sum %.2f)\n", scan * 1e3, rows, sum);
+  std::printf("RESULT scan_ms %.1f\n", scan * 1e3);
   t->close();
 
   const auto [records, dbfread] = korvan::bench::dbfreadRun(path + ".dbf");
   if (records < 0) return 0;
   std::printf("python3-dbfread scan: %.1f ms (%d records)\n", dbfread, records);
   std::printf("engine scan is %.0f times faster than dbfread\n", dbfread / (scan * 1e3));
+  std::printf("RESULT dbfread_ms %.1f\n", dbfread);
+  // The engine's scan over dbfread's, the reference.
+  std::printf("RESULT ratio %.3f\n", dbfread > 0 ? scan * 1e3 / dbfread : 0.0);
   return 0;
 }

@@ -78,6 +78,8 @@ for name, text in [("plain", b"999,999.99\n1.234,56"), ("european", b"@E 999.999
 put("regress", "numbers", "decimals-22", b"9." + b"9" * 22 + b"\n1")
 put("regress", "numbers", "decimals-31", b"9." + b"9" * 31 + b"\n1")
 put("regress", "numbers", "digits-401", b"999\n" + b"7" * 401)
+put("regress", "numbers", "decimals-14-tie-digits", b"99.99999999999999\n12.5")
+put("regress", "numbers", "digits-330-infinite", b"@E 999,999,999,999.99\n" + b"9" * 330)
 
 # Clipboard extraction: position texts of the fields in order, a line "--", the pasted text.
 put("corpus", "clip", "invoice", (

@@ -11,10 +11,12 @@
 
 #include "common/dbf/dbferror.h"
 #include "common/dbf/table.h"
+#include "common/money.h"
 #include "common/numbers.h"
 #include "common/picture.h"
 #include "einvoice/curlcall.h"
 #include "einvoice/libefm2.h"
+#include "einvoice/ublwriter.h"
 #include "einvoice/xmlliteral.h"
 #include "platform/ini.h"
 #include "windows/izclip_extract.h"
@@ -154,6 +156,10 @@ void numbers(const QByteArray& input) {
   PICTURE_OVERFLOW(text);
   FORMULA_ERROR(text);
   const int len = text.isEmpty() ? 0 : text.at(0).unicode() % 64, dec = text.size() > 1 ? text.at(1).unicode() % 32 : 0;
+  for (double v : {VAL(text), INTELI_VAL(text)}) {
+    ROUND(v, dec - 4);
+    UBL_AMOUNT(v);
+  }
   FORMIRAJ_PICT(len, dec, true, true);
   FORMIRAJ_PICT(len, dec, false);
 }

@@ -44,9 +44,11 @@ void splitDigits(double value, int decimals, Digits& d) {
     }
     return;
   }
-  // Too large for exact integers: nothing below the decimal point is left.
+  // Too large for an exact scaled integer: rounded as ROUND rounds it, then
+  // written with the decimals (the nearest double to the rounded value prints
+  // as that value wherever doubles are that fine).
   char buf[420];
-  const double a = std::isfinite(value) ? std::fabs(value) : 0.0;
+  const double a = std::fabs(ROUND(value, decimals));
   std::snprintf(buf, sizeof buf, "%.*f", decimals > 30 ? 30 : decimals, a);
   const char* dot = std::strchr(buf, '.');
   const int n = dot ? static_cast<int>(dot - buf) : static_cast<int>(std::strlen(buf));
@@ -90,11 +92,15 @@ QString TRANSFORM(double value, const QString& picture) {
     if (c == u'.' && pointAt < 0) pointAt = i;
     else if (isDigitPosition(c)) (pointAt < 0 ? intPositions : decimals)++;
   }
-  // Wider fractions than the digit buffer holds show as overflow.
-  if (decimals > 30) {
+  // Wider fractions than the digit buffer holds show as overflow, and so does
+  // a value that is no number (infinite or not a number), as STR shows it.
+  if (decimals > 30 || !std::isfinite(value)) {
     QString out(t, len);
-    for (QChar& c : out)
+    for (QChar& c : out) {
       if (isDigitPosition(c.unicode())) c = QChar(u'*');
+      else if (funcE && c == u'.') c = QChar(u',');
+      else if (funcE && c == u',') c = QChar(u'.');
+    }
     return out;
   }
 

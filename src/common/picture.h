@@ -11,8 +11,8 @@ namespace korvan {
 
 // The value rounded (half away from zero) to the template's decimals and
 // written right-aligned in the template's width. A value whose integer part
-// (with its sign) does not fit shows "*" in every digit position. An empty
-// template gives STR(value).
+// (with its sign) does not fit shows "*" in every digit position, and so does
+// an infinite or not-a-number value. An empty template gives STR(value).
 QString TRANSFORM(double value, const QString& picture);
 
 // True when a shown value holds the asterisks of an overflowing picture.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/base64.h"
+
 namespace korvan {
 namespace {
 
@@ -23,12 +25,10 @@ bool isXlsx(const QByteArray& b) {
 }  // namespace
 
 bool ATTACH_FROM_FILE(const QString& path, AttachEntry& entry) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return false;
+  QByteArray encoded;
+  if (!fileBase64(path, &encoded)) return false;
   entry.name = QFileInfo(path).fileName();
-  entry.content = QString::fromLatin1(bytes.toBase64());
+  entry.content = QString::fromLatin1(encoded);
   entry.path = path;
   return true;
 }

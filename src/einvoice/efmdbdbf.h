@@ -8,11 +8,13 @@
 // they return; when a caller holds it open around a batch
 // (EFMDB_OTVORI_BAZE .. EFMDB_ZATVORI_BAZE) they use it and leave it open.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace korvan {
@@ -40,10 +42,45 @@ enum EfmZaglavljePolje {
 };
 using EfmZaglavlje = QVariantList;
 
-// The change list of a download: {id, mark}, each id at most once, its first
-// mark kept.
+// The change list of a download: {id, mark} in the order the ids were first
+// marked, each id at most once, its first mark kept. Marking an id and asking
+// for its mark do not walk the list, so a download of many invoices and the
+// colouring of a long list stay linear.
 enum EfmPromena { EFM_DODAT = 1, EFM_IZMENJEN = 2 };
-using EfmPromene = QList<QPair<qint64, int>>;
+class EfmPromene {
+ public:
+  using Entry = QPair<qint64, int>;
+  using const_iterator = QList<Entry>::const_iterator;
+  using iterator = const_iterator;
+  using value_type = Entry;
+
+  EfmPromene() = default;
+  EfmPromene(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) mark(e.first, e.second);
+  }
+  // Adds {id, how} unless the id has a mark already; true when added.
+  bool mark(qint64 id, int how) {
+    if (marks_.contains(id)) return false;
+    marks_.insert(id, how);
+    list_.append({id, how});
+    return true;
+  }
+  // The id's mark; 0 when it has none.
+  int markOf(qint64 id) const { return marks_.value(id, 0); }
+  bool isEmpty() const { return list_.isEmpty(); }
+  qsizetype size() const { return list_.size(); }
+  void clear() {
+    list_.clear();
+    marks_.clear();
+  }
+  const_iterator begin() const { return list_.cbegin(); }
+  const_iterator end() const { return list_.cend(); }
+  friend bool operator==(const EfmPromene& a, const EfmPromene& b) { return a.list_ == b.list_; }
+
+ private:
+  QList<Entry> list_;
+  QHash<qint64, int> marks_;
+};
 
 // One row of EFMDB_PUNI_TABELA: LR_BROJ values in this order.
 enum EfmRedListe {

@@ -10,12 +10,6 @@
 namespace korvan {
 namespace {
 
-void mark(EfmPromene& changes, qint64 id, int how) {
-  for (const auto& c : changes)
-    if (c.first == id) return;
-  changes.append({id, how});
-}
-
 // A whole positive id from a header value; 0 otherwise.
 qint64 headerId(const QVariant& v) {
   bool ok = false;
@@ -83,7 +77,7 @@ bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& 
   dbf::Table& t = store.invoice();
   bool added = false;
   if (!efmdb::lockOrAppend(t, ui, id, &added)) return false;
-  if (added) mark(changes, id, EFM_DODAT);
+  if (added) changes.mark(id, EFM_DODAT);
   bool changed = putAmount(t, header.value(ZAG_IZNOS).toDouble(), id);
   changed |= putText(t, "BRDOK", header.value(ZAG_BRDOK).toString());
   changed |= putText(t, "KOMITENT", header.value(ZAG_KOMITENT).toString());
@@ -98,7 +92,7 @@ bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& 
     t.put("XML", xml);
     changed = true;
   }
-  if (changed) mark(changes, id, EFM_IZMENJEN);
+  if (changed) changes.mark(id, EFM_IZMENJEN);
   store.close();
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "common/base64.h"
 #include "common/desktop.h"
 #include "common/files.h"
 #include "common/msg.h"
@@ -17,16 +18,12 @@ QStringList AERACUNI_POSREDNIK() {
 
 QString writeUblDocument(MyERACUN& r, bool withPdf) {
   if (withPdf) {
-    QFile pdf(r.cFN_PDF_FULL);
-    QByteArray bytes;
-    if (pdf.open(QIODevice::ReadOnly)) bytes = pdf.readAll();
-    if (!pdf.isOpen() || pdf.error() != QFileDevice::NoError)
+    if (!fileBase64(r.cFN_PDF_FULL, &r.cBASE64_PDF))
       return QString::fromUtf8("Greška pri čitanju PDF fajla!\n%1\nXML fajl nije napravljen.").arg(r.cFN_PDF_FULL);
-    r.cBASE64_PDF = QString::fromLatin1(bytes.toBase64());
   }
   if (const QString problem = UBL_PROVERI(r); !problem.isEmpty()) return problem;
   // Written beside the old document and renamed over it: a failed write keeps the old one.
-  if (!platform::saveFileAtomically(r.cFN_XML_FULL, UBL_DOCUMENT(r), nullptr, platform::DiskSync::NoDiskSync))
+  if (!platform::saveFileAtomically(r.cFN_XML_FULL, UBL_DOCUMENT_PIECES(r), nullptr, platform::DiskSync::NoDiskSync))
     return QString::fromUtf8("Greška pri kreiranju XML fajla!\n%1\nProverite da li neko već pravi ovaj eRačun!")
         .arg(r.cFN_XML_FULL);
   return QString();

@@ -61,7 +61,7 @@ class MyERACUN {
   QString cOTPREMNICA;
   QString cUGOVOR;
   QString cFN_XML_FULL;
-  QString cBASE64_PDF;
+  QByteArray cBASE64_PDF;  // the PDF in Base64 (ASCII, one line); empty without a PDF
   QString cFIRMA_NAZIV;
   QString cFIRMA_MESTO;
   QString cFIRMA_ADRESA;

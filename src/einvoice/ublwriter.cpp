@@ -1,6 +1,7 @@
 #include "einvoice/ublwriter.h"
 
 #include <QStringList>
+#include <cmath>
 #include <utility>
 
 #include "common/dates.h"
@@ -29,10 +30,12 @@ QString fixed(double value, int decimals) {
 
 int lastSeparator(const QString& path) { return qMax(path.lastIndexOf('/'), path.lastIndexOf('\\')); }
 
-// The document as lines: one element, element group or comment per line.
+// The document as lines: one element, element group or comment per line. The
+// text is kept in pieces so that a large embedded content (the PDF's Base64)
+// is shared into the document rather than copied.
 class Lines {
  public:
-  explicit Lines(qsizetype reserve) { out_.reserve(reserve); }
+  explicit Lines(qsizetype reserve) : reserve_(reserve) { out_.reserve(reserve); }
 
   void raw(const QByteArray& text) {
     out_.append(text);
@@ -70,6 +73,16 @@ class Lines {
     for (qsizetype i = 0; i < content.size(); ++i) d[i] = char(s[i].unicode());
     out_.append("</").append(tag).append(">\r\n");
   }
+  // An element whose content is Base64 bytes, taken into the document as its own piece.
+  void base64(const char* tag, const QByteArray& content, const QByteArray& attrs) {
+    begin();
+    out_.append('<').append(tag).append(attrs).append('>');
+    pieces_.append(std::move(out_));
+    pieces_.append(content);
+    out_ = QByteArray();
+    out_.reserve(reserve_);
+    out_.append("</").append(tag).append(">\r\n");
+  }
   void amount(const char* tag, double value) { el(tag, UBL_AMOUNT(value).toLatin1(), " currencyID=\"RSD\""); }
   void comment(std::initializer_list<const char*> lines) {
     begin();
@@ -86,11 +99,19 @@ class Lines {
     }
     out_.append("-->\r\n");
   }
-  QByteArray take() { return std::move(out_); }
+  QByteArrayList take() {
+    pieces_.append(std::move(out_));
+    return std::move(pieces_);
+  }
 
  private:
-  void begin() { out_.append(QByteArray(depth_ * 2, ' ')); }
+  void begin() {
+    static const QByteArray blanks(256, ' ');
+    out_.append(blanks.constData(), qMin<qsizetype>(depth_ * 2, blanks.size()));
+  }
+  QByteArrayList pieces_;
   QByteArray out_;
+  qsizetype reserve_;
   int depth_ = 0;
 };
 
@@ -451,6 +472,17 @@ QString UBL_PROVERI(const MyERACUN& r) {
   if (!validDate(r.dDATUM_IZDAVANJA)) return u("Nije unet ispravan datum izdavanja računa!") + tail;
   if (!validDate(r.dVALUTA_PLACANJA)) return u("Nije unet ispravan datum valute plaćanja!") + tail;
   if (!validDate(r.dDATUM_PROMETA)) return u("Nije unet ispravan datum prometa!") + tail;
+  // An infinite or not-a-number figure (a number too long to read) has no
+  // form in the document.
+  for (int i = 0; i < r.aPROMENE.size(); ++i) {
+    const InvoiceLine& l = r.aPROMENE[i];
+    for (const double v : {l.KOLICINA, l.CENB, l.STOPA, l.VREDB, l.OSN, l.RABATP})
+      if (!std::isfinite(v)) return u("Stavka %1 ima iznos koji nije ispravan broj (prevelik)!").arg(i + 1) + tail;
+  }
+  bool finite = std::isfinite(r.WVREDB) && std::isfinite(r.WVREDP) && std::isfinite(r.WZA_UPLATU);
+  for (const VatEntry& e : r.aPDV)
+    finite = finite && std::isfinite(e.STOPA) && std::isfinite(e.OSNOVICA) && std::isfinite(e.PDV);
+  if (!finite) return u("Ukupan iznos računa nije ispravan broj (prevelik)!") + tail;
   const QString cat = UBL_TAX_CAT(r);
   bool known = false;
   for (const TaxCategory& c : ATAX_CAT()) known = known || c.code == cat;
@@ -474,10 +506,10 @@ QString UBL_PROVERI(const MyERACUN& r) {
 // Common prefix of the UBL 2.1 schema namespaces (a fixed URN of the standard).
 #define UBL_XSD "urn:oasis:names:specification:ubl:schema:xsd:"
 
-QByteArray UBL_DOCUMENT(const MyERACUN& r) {
+QByteArrayList UBL_DOCUMENT_PIECES(const MyERACUN& r) {
   const QString cat = UBL_TAX_CAT(r);
   const QString exem = UBL_TAX_EXEM(r);
-  qsizetype reserve = 16384 + r.aPROMENE.size() * 2600 + r.cBASE64_PDF.size();
+  qsizetype reserve = 16384 + r.aPROMENE.size() * 2600;
   if (r.aATTACH)
     for (const AttachEntry& a : *r.aATTACH) reserve += a.content.size() + 512;
   Lines x(reserve);
@@ -569,5 +601,7 @@ QByteArray UBL_DOCUMENT(const MyERACUN& r) {
   x.close("Invoice");
   return x.take();
 }
+
+QByteArray UBL_DOCUMENT(const MyERACUN& r) { return UBL_DOCUMENT_PIECES(r).join(); }
 
 }  // namespace korvan

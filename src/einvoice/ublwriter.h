@@ -2,6 +2,7 @@
 // The UBL 2.1 invoice document of an e-invoice record: file name, number
 // formats, escaping, unit codes, VAT defaults, and the document text.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 namespace korvan {
@@ -38,5 +39,8 @@ QString UBL_PROVERI(const MyERACUN& r);
 
 // The whole document, UTF-8 without BOM, every line ended by CR LF.
 QByteArray UBL_DOCUMENT(const MyERACUN& r);
+// The same document in consecutive pieces: the PDF's Base64 is one of them,
+// shared with the record rather than copied (a 10 MB PDF is written as it is).
+QByteArrayList UBL_DOCUMENT_PIECES(const MyERACUN& r);
 
 }  // namespace korvan

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,10 +27,26 @@ bool writeAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
-// Writes bytes to a new file in the target's folder and renames it over the
-// target. mode < 0: the target's permissions when it exists, else 0666 less
-// the umask; otherwise exactly mode.
-bool replaceFile(const QString& target, const QByteArray& bytes, int mode, DiskSync sync, int& err) {
+// Puts the new file in the old one's place. Without the disk sync the two are
+// exchanged and the old one removed: a plain rename over an existing file
+// makes some file systems (ext4) push the new content to disk on the spot,
+// which is the cost the caller chose not to pay. The name always holds a whole
+// file, old or new.
+bool replace(const QByteArray& tmp, const QByteArray& target, bool exists, DiskSync sync) {
+#ifdef RENAME_EXCHANGE
+  if (exists && sync == DiskSync::NoDiskSync &&
+      ::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(tmp.constData());
+    return true;
+  }
+#endif
+  return ::rename(tmp.constData(), target.constData()) == 0;
+}
+
+// Writes the pieces to a new file in the target's folder and puts it in the
+// target's place. mode < 0: the target's permissions when it exists, else
+// 0666 less the umask; otherwise exactly mode.
+bool replaceFile(const QString& target, const QByteArrayList& pieces, int mode, DiskSync sync, int& err) {
   const QByteArray targetName = QFile::encodeName(target);
   const QFileInfo targetInfo(target);
   const QByteArray dir = QFile::encodeName(targetInfo.absolutePath());
@@ -58,14 +75,15 @@ bool replaceFile(const QString& target, const QByteArray& bytes, int mode, DiskS
   bool ok = true;
   if (mode >= 0) ok = ::fchmod(fd, mode_t(mode)) == 0;
   else if (exists && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok && !writeAll(fd, bytes)) ok = false;
+  for (const QByteArray& piece : pieces)
+    if (ok && !writeAll(fd, piece)) ok = false;
   if (ok && sync == DiskSync::Sync && ::fsync(fd) != 0) ok = false;
   if (!ok) err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(tmp.constData(), targetName.constData()) != 0) {
+  if (ok && !replace(tmp, targetName, exists, sync)) {
     ok = false;
     err = errno;
   }
@@ -86,6 +104,10 @@ bool replaceFile(const QString& target, const QByteArray& bytes, int mode, DiskS
 }  // namespace
 
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode, DiskSync sync) {
+  return saveFileAtomically(path, QByteArrayList{bytes}, errorCode, sync);
+}
+
+bool saveFileAtomically(const QString& path, const QByteArrayList& pieces, int* errorCode, DiskSync sync) {
   int dummy = 0;
   int& err = errorCode ? *errorCode : dummy;
   err = 0;
@@ -95,7 +117,7 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* error
     const QString resolved = info.canonicalFilePath();
     if (!resolved.isEmpty()) target = resolved;
   }
-  return replaceFile(target, bytes, -1, sync, err);
+  return replaceFile(target, pieces, -1, sync, err);
 }
 
 bool savePrivateFile(const QString& path, const QByteArray& bytes, int* errorCode) {
@@ -106,7 +128,7 @@ bool savePrivateFile(const QString& path, const QByteArray& bytes, int* errorCod
     err = ELOOP;
     return false;
   }
-  return replaceFile(path, bytes, 0600, DiskSync::NoDiskSync, err);
+  return replaceFile(path, QByteArrayList{bytes}, 0600, DiskSync::NoDiskSync, err);
 }
 
 }  // namespace korvan::platform

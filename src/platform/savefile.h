@@ -3,13 +3,16 @@
 // to disk (unless asked not to) and renamed over it, so a reader sees the old
 // file or the new one, never a torn one.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 namespace korvan::platform {
 
 // Whether the new content and its rename are forced to disk before the call
 // returns. Either way a failed write leaves the old file as it was; without
-// the disk sync a power cut soon after may lose the new content.
+// the disk sync a power cut soon after may lose the new content (and the new
+// file takes the old one's place by an exchange, so the file system is not
+// made to write it out on the spot either).
 enum class DiskSync {
   Sync,        // the file and its folder are synced
   NoDiskSync,  // left to the system: for documents that are made again at will
@@ -20,6 +23,10 @@ enum class DiskSync {
 // On failure the old file is left as it was, the temporary file is removed,
 // and errorCode (when given) receives the errno of the failing step.
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, int* errorCode = nullptr,
+                        DiskSync sync = DiskSync::Sync);
+// The same for content given in consecutive pieces, written one after the
+// other, so a large part need not be joined into one buffer first.
+bool saveFileAtomically(const QString& path, const QByteArrayList& pieces, int* errorCode = nullptr,
                         DiskSync sync = DiskSync::Sync);
 
 // The same for a file only its owner may read (a call's config with its key):

@@ -90,8 +90,8 @@ QTableWidgetItem* MyQTW::POSTAVI_KOLONU(const QList<MyKOLONA>& kolone, const Kol
     shownAlignment = alignment;
   }
 
-  // The alignment and the hidden record number.
-  item->preset(shownAlignment, hidden.typeId() == QMetaType::QString ? hidden.toString() : QString());
+  // The alignment, the hidden record number and the background.
+  item->preset(shownAlignment, hidden.typeId() == QMetaType::QString ? hidden.toString() : QString(), background);
 
   // Read-only unless asked; a read-only check box cannot be toggled either.
   if (!editable) {
@@ -102,8 +102,7 @@ QTableWidgetItem* MyQTW::POSTAVI_KOLONU(const QList<MyKOLONA>& kolone, const Kol
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
   }
 
-  // The colours and font asked for.
-  if (background) item->setBackground(*background);
+  // The other colour and the font asked for.
   if (foreground) item->setForeground(*foreground);
   if (font) item->setFont(*font);
 

@@ -39,13 +39,18 @@ QString direction(const QString& stored) {
 }
 
 Boja boja(qint64 id, const EfmPromene& changes) {
-  for (const auto& [changedId, mark] : changes) {
-    if (changedId != id) continue;
-    if (mark == EFM_DODAT) return Boja::Zuta;
-    if (mark == EFM_IZMENJEN) return Boja::Losos;
-    return Boja::Nema;
+  switch (changes.markOf(id)) {
+    case EFM_DODAT: return Boja::Zuta;
+    case EFM_IZMENJEN: return Boja::Losos;
+    default: return Boja::Nema;
   }
-  return Boja::Nema;
+}
+
+QList<Boja> boje(const QList<QVariantList>& rows, const EfmPromene& changes) {
+  QList<Boja> out(rows.size(), Boja::Nema);
+  if (changes.isEmpty()) return out;
+  for (qsizetype i = 0; i < rows.size(); ++i) out[i] = boja(rows[i].value(LR_ID).toLongLong(), changes);
+  return out;
 }
 
 QString imeBoje(Boja b) {
@@ -62,7 +67,9 @@ QStringList polja() {
           QStringLiteral("DATPROM"), QStringLiteral("DATDOSP"), QStringLiteral("IZNOS"),  QStringLiteral("KOMITENT")};
 }
 
-Red red(const QVariantList& r, const EfmPromene& changes) {
+Red red(const QVariantList& r, const EfmPromene& changes) { return red(r, boja(r.value(LR_ID).toLongLong(), changes)); }
+
+Red red(const QVariantList& r, Boja b) {
   Red out;
   out.recno = r.value(LR_RECNO).toUInt();
   out.id = r.value(LR_ID).toLongLong();
@@ -72,7 +79,7 @@ Red red(const QVariantList& r, const EfmPromene& changes) {
   out.vrednosti = {r.value(LR_STATUS).toString(), r.value(LR_BRDOK).toString(), r.value(LR_TIPDOK).toString(),
                    date(LR_DATIZD), date(LR_DATPROM), date(LR_DATDOSP), r.value(LR_IZNOS).toDouble(),
                    r.value(LR_KOMITENT).toString()};
-  out.boja = boja(out.id, changes);
+  out.boja = b;
   return out;
 }
 

@@ -2,6 +2,10 @@
 // variants by element path, number formats, escaping and unit codes.
 #include <QDirIterator>
 
+#include <cmath>
+
+#include "common/money.h"
+#include "common/picture.h"
 #include "common/presenter.h"
 #include "einvoice/myeracun.h"
 #include "einvoice/ublwriter.h"
@@ -299,7 +303,7 @@ TEST_F(WriterTest, PdfIsEmbeddedUnderItsBaseName) {
   writeFile(r.cFN_PDF_FULL, pdf);
   const XmlPaths x(write(r));
   EXPECT_EQ(r.cFN_XML_FULL, dir.filePath(QString::fromUtf8("Račun 7.xml")));
-  EXPECT_EQ(r.cBASE64_PDF, QString::fromLatin1(pdf.toBase64()));
+  EXPECT_EQ(r.cBASE64_PDF, pdf.toBase64());
   const QString ref = kInv + "cac:AdditionalDocumentReference/";
   EXPECT_EQ(x.values(ref + "cbc:ID"), QStringList{QString::fromUtf8("Račun 7")});
   EXPECT_EQ(x.values(ref + "cbc:DocumentType"), QStringList{QString::fromUtf8("VIZUALIZACIJA ORIGINALNOG RAČUNA")});
@@ -374,6 +378,74 @@ TEST_F(WriterTest, RefusedRecordLeavesNoFileAndNeverWritesZeroDates) {
   EXPECT_FALSE(r.PisiXML());
   EXPECT_EQ(boxes.count(BoxKind::Warning), 1);
   EXPECT_FALSE(QFile::exists(r.cFN_XML_FULL));
+}
+
+TEST_F(WriterTest, AFigureThatIsNoNumberRefusesTheDocument) {
+  struct Case {
+    const char* name;
+    void (*spoil)(MyERACUN&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"infinite price", [](MyERACUN& r) { r.aPROMENE[0].CENB = INFINITY; }, "Stavka 1 ima iznos"},
+      {"base not a number", [](MyERACUN& r) { r.aPROMENE[0].OSN = NAN; }, "Stavka 1 ima iznos"},
+      {"total overflowed", [](MyERACUN& r) { r.WVREDP = r.WZA_UPLATU = INFINITY; }, "Ukupan iznos"},
+      {"VAT sum overflowed", [](MyERACUN& r) { r.aPDV[0].PDV = -INFINITY; }, "Ukupan iznos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyERACUN r = record();
+    c.spoil(r);
+    ScriptedPresenter boxes;
+    EXPECT_FALSE(r.PisiXML());
+    ASSERT_EQ(boxes.count(BoxKind::Warning), 1);
+    EXPECT_TRUE(boxes.texts().value(0).startsWith(c.message)) << boxes.texts().value(0).toStdString();
+    EXPECT_FALSE(QFile::exists(r.cFN_XML_FULL));
+  }
+}
+
+// Large values keep every digit and round half away from zero; values that
+// are no number show the overflow mark in pictures.
+TEST(UblFormats, LargeAndNonFiniteValuesThroughRoundAmountAndPictures) {
+  const char* wide = "@E 99,999,999,999,999.99";
+  const struct {
+    double v;
+    int decimals;
+    double rounded;  // ROUND(v, decimals)
+    const char* amount;  // UBL_AMOUNT(v); nullptr: not written (refused before)
+    const char* picture;
+    const char* shown;  // TRANSFORM(v, picture)
+  } cases[] = {
+      {1e13, 2, 1e13, "10000000000000.00", wide, "10.000.000.000.000,00"},
+      {2e12, 3, 2e12, "2000000000000.00", "9999999999999.999", "2000000000000.000"},
+      {123456789012.5, 4, 123456789012.5, "123456789012.50", "999999999999.9999", "123456789012.5000"},
+      {12.5, 14, 12.5, "12.50", "99.99999999999999", "12.50000000000000"},
+      {-0.1, 14, -0.1, "-0.10", "99.99999999999999", "-0.10000000000000"},
+      {9999999999999.99, 2, 9999999999999.99, "9999999999999.99", wide, " 9.999.999.999.999,99"},
+      // Exactly halfway in binary, too large for the scaled integer: still away from zero.
+      {45035996273704.125, 2, 45035996273704.13, "45035996273704.13", wide, "45.035.996.273.704,13"},
+      {-45035996273704.125, 2, -45035996273704.13, "-45035996273704.13", "@E 999,999,999,999,999.99",
+       "-45.035.996.273.704,13"},
+      {99999999999999.99, 1, 1e14, "99999999999999.98", "@E 999,999,999,999,999.9", "100.000.000.000.000,0"},
+      {1e300, 2, 1e300, nullptr, wide, "**.***.***.***.***,**"},
+      {INFINITY, 2, INFINITY, nullptr, wide, "**.***.***.***.***,**"},
+      {-INFINITY, 2, -INFINITY, nullptr, "@EZ 999.99", "***,**"},
+      {NAN, 2, NAN, nullptr, "@Z 999.99", "***.**"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::number(c.v, 'g', 17).toStdString() + " to " + std::to_string(c.decimals));
+    const double r = ROUND(c.v, c.decimals);
+    if (std::isnan(c.rounded)) {
+      EXPECT_TRUE(std::isnan(r));
+    } else {
+      EXPECT_EQ(r, c.rounded);
+    }
+    if (c.amount) {
+      EXPECT_EQ(UBL_AMOUNT(c.v), c.amount);
+    }
+    EXPECT_EQ(TRANSFORM(c.v, c.picture), c.shown);
+    EXPECT_EQ(PICTURE_OVERFLOW(TRANSFORM(c.v, c.picture)), !std::isfinite(c.v) || c.v > 1e20);
+  }
 }
 
 TEST(UblNames, DocumentNameFromThePdfPath) {

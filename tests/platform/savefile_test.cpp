@@ -45,6 +45,15 @@ TEST_P(SaveFile, ReplacesTheWholeFileAndKeepsItsMode) {
   EXPECT_EQ(others({"a.xml"}), QStringList());
 }
 
+TEST_P(SaveFile, PiecesAreWrittenInOrderOverALongerFile) {
+  const QString path = dir.filePath("b.xml");
+  ASSERT_TRUE(saveFileAtomically(path, QByteArray(100000, 'o'), nullptr, GetParam()));
+  const QByteArray big(70000, 'b');
+  EXPECT_TRUE(saveFileAtomically(path, QByteArrayList{"<a>", big, "", "</a>"}, nullptr, GetParam()));
+  EXPECT_EQ(readAll(path), "<a>" + big + "</a>");
+  EXPECT_EQ(others({"b.xml"}), QStringList());
+}
+
 TEST_P(SaveFile, AFailedWriteReportsWhyAndLeavesNothing) {
   struct Case {
     const char* name;

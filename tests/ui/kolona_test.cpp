@@ -183,25 +183,32 @@ TEST_F(Cells, EditableHiddenTextColoursAndFont) {
   EXPECT_TRUE(num->whatsThis().isEmpty());
 }
 
-TEST_F(Cells, KeptAlignmentAndTagReadLikeRolesAndGiveWayToLaterOnes) {
-  QTableWidgetItem* item =
-      w.POSTAVI_KOLONU(kolone, "CENA", 5.0, 0, QStringLiteral("17"), {}, {}, {}, false, {}, &table);
+TEST_F(Cells, KeptAlignmentTagAndBackgroundReadLikeRolesAndGiveWayToLaterOnes) {
+  QTableWidgetItem* item = w.POSTAVI_KOLONU(kolone, "CENA", 5.0, 0, QStringLiteral("17"), QBrush(Qt::yellow), {},
+                                            {}, false, {}, &table);
   ASSERT_NE(item, nullptr);
   const QModelIndex at = table.model()->index(0, 2);
   // The view reads through the model.
   EXPECT_EQ(table.model()->data(at, Qt::TextAlignmentRole).toInt(), R);
   EXPECT_EQ(table.model()->data(at, Qt::WhatsThisRole).toString(), "17");
+  EXPECT_EQ(table.model()->data(at, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
   std::unique_ptr<QTableWidgetItem> copy(item->clone());
   EXPECT_EQ(copy->textAlignment(), R);
   EXPECT_EQ(copy->whatsThis(), "17");
+  EXPECT_EQ(copy->background().color(), QColor(Qt::yellow));
   int changes = 0;
   QObject::connect(table.model(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
   item->setTextAlignment(Qt::AlignLeft);
   item->setWhatsThis(QStringLiteral("18"));
-  EXPECT_EQ(changes, 2) << "the table hears of each later change";
+  item->setBackground(QBrush(Qt::red));
+  EXPECT_EQ(changes, 3) << "the table hears of each later change";
   EXPECT_EQ(item->textAlignment(), int(Qt::AlignLeft));
   EXPECT_EQ(item->whatsThis(), "18");
+  EXPECT_EQ(item->background().color(), QColor(Qt::red));
+  item->setData(Qt::BackgroundRole, QVariant());
+  EXPECT_EQ(item->background().style(), Qt::NoBrush) << "a cleared background is gone, not the kept one again";
   EXPECT_EQ(copy->whatsThis(), "17") << "a copy keeps its own";
+  EXPECT_EQ(copy->background().color(), QColor(Qt::yellow));
 }
 
 TEST_F(Cells, MissingColumnOrRowMakesNoCell) {

@@ -106,7 +106,7 @@ TEST_F(IzsrcXml, TheValuesHandedToTheBuilder) {
   EXPECT_EQ(r->cFIRMA_PIB, "100200300") << "the seller from aplik.ini";
   EXPECT_EQ(r->cFN_PDF_FULL, pdf);
   EXPECT_EQ(r->cFN_XML_FULL, work + "/r15.xml");
-  EXPECT_EQ(r->cBASE64_PDF, QString::fromLatin1(readFile(pdf).toBase64()));
+  EXPECT_EQ(r->cBASE64_PDF, readFile(pdf).toBase64());
   ASSERT_EQ(r->aPROMENE.size(), 1);
   EXPECT_EQ(r->aPROMENE[0].ART_NAZIV, "Usluga");
   EXPECT_DOUBLE_EQ(r->aPROMENE[0].KOLICINA, 3) << "the table as edited";
@@ -202,7 +202,7 @@ TEST_F(IzsrcXml, WithoutAPdfTheWorkbookNamesTheDocument) {
   ASSERT_NE(r, nullptr) << boxes.texts().join('|').toStdString();
   EXPECT_EQ(r->cFN_PDF_FULL, src + "NESTO STO NE POSTOJI");
   EXPECT_EQ(r->cFN_XML_FULL, work + "/bez pdf.xml");
-  EXPECT_EQ(r->cBASE64_PDF, "");
+  EXPECT_EQ(r->cBASE64_PDF, QByteArray());
   EXPECT_TRUE(QFileInfo::exists(work + "/bez pdf.xml"));
 }
 

@@ -1,6 +1,9 @@
 // The free-entry line grid's recomputation, on rows of shown texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "common/picture.h"
 #include "windows/slobun_grid.h"
 
@@ -128,8 +131,11 @@ TEST(SlobunGrid, ValuesThatDoNotFitUndoTheEdit) {
     Typed edit;
     const char* caption;
   };
+  // More digits than any double holds: the value reads as infinite.
+  const std::string past(330, '9');
   const Overflow cases[] = {
       {"typed quantity too long", {}, {"KOLICINA", "123456789012"}, "Količina"},
+      {"typed price past every number", {}, {"CENB", past.c_str()}, "Cena bez PDV-a"},
       {"computed value too long", {{"KOLICINA", "99999999"}}, {"CENB", "9999999"}, "Vrednost bez PDV-a"},
       {"backward price too long", {{"KOLICINA", "0,001"}}, {"VREDB", "99999999"}, "Cena bez PDV-a"},
   };
@@ -206,6 +212,8 @@ TEST(SlobunGrid, ColumnsTotalsAndRowCounts) {
   EXPECT_EQ(SLOBUN_PRIKAZ(free[col("STOPA")], 0), "");
   EXPECT_EQ(SLOBUN_PRIKAZ(free[col("VREDP")], 99999999999.99), "99999999999,99");
   EXPECT_EQ(SLOBUN_PRIKAZ(free[col("VREDP")], 100000000000.0), "***********,**");
+  EXPECT_EQ(SLOBUN_PRIKAZ(free[col("VREDP")], INFINITY), "***********,**");
+  EXPECT_EQ(SLOBUN_PRIKAZ(free[col("STOPA")], NAN), "****,**") << "no blank for a value that is no number";
 
   EXPECT_EQ(SLOBUN_ZBIR_TEKST(0), "Ukupno: " + QString(14, ' ') + "0,00");
   EXPECT_EQ(SLOBUN_ZBIR_TEKST(1234567.891), "Ukupno: " + QString(6, ' ') + "1.234.567,89");
