@@ -482,8 +482,10 @@ void CdxFile::beginWrite() {
     if (!unchanged) invalidate();
   }
   dirty_.clear();
-  const int64_t size = unchanged ? std::max(file_.knownSize(), nextAlloc_) : file_.size();
-  nextAlloc_ = (size + kPageSize - 1) / kPageSize * kPageSize;
+  // New pages go past the file's end as it is now, under the lock: a read
+  // since our last write may have seen the counter another open moved without
+  // seeing the pages it added, so no remembered size is trusted.
+  nextAlloc_ = (file_.size() + kPageSize - 1) / kPageSize * kPageSize;
   writing_ = true;
   strict_ = true;
 }

@@ -118,6 +118,18 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order) {
   return out;
 }
 
+::testing::AssertionResult sameEntries(const QList<QPair<QString, uint32_t>>& got,
+                                       const QList<QPair<QString, uint32_t>>& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  int i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  auto show = [](const QList<QPair<QString, uint32_t>>& l, int i) {
+    return i < l.size() ? "'" + l[i].first.toStdString() + "' " + std::to_string(l[i].second) : std::string("(none)");
+  };
+  return ::testing::AssertionFailure() << got.size() << " entries where " << want.size() << " are wanted; entry " << i
+                                       << " is " << show(got, i) << " where " << show(want, i) << " is wanted";
+}
+
 qint64 startChild(const QString& testName, const QStringList& env) {
   const QByteArray exe = QCoreApplication::applicationFilePath().toLocal8Bit();
   const QByteArray filter = ("--gtest_filter=" + testName).toLocal8Bit();

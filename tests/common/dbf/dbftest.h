@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace korvan::dbf::test {
 
@@ -31,6 +32,10 @@ QList<QPair<QString, uint32_t>> indexDump(const QString& cdx, const QString& tag
 // The visible records of a tag as the engine walks it: the key fields' bytes
 // (right-trimmed) and the record number.
 QList<QPair<QString, uint32_t>> engineTag(Table& t, int order);
+// Two such lists equal, or the sizes and the first difference (long lists
+// print unreadably through gtest).
+::testing::AssertionResult sameEntries(const QList<QPair<QString, uint32_t>>& got,
+                                       const QList<QPair<QString, uint32_t>>& want);
 
 // Starts this test program again running only the given test (which may be
 // DISABLED_), with extra environment; returns at once.
