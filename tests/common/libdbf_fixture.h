@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+// Texts in failure messages as text, not as 2-byte objects.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace korvan::libdbftest {
 
 using dbf::FieldDef;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <numeric>
 #include <unistd.h>
 
@@ -37,6 +38,14 @@ QString writeTemp(const QString& target, const QByteArray& bytes) {
   return t.fileName();
 }
 
+// Makes the folder's entries (a new or renamed file) last through a crash.
+void syncFolder(const QString& file) {
+  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 void removeIfThere(const QString& path) {
   const QString p = findIgnoringCase(path);
   if (QFileInfo::exists(p) && !QFile::remove(p))
@@ -54,42 +63,58 @@ void Table::create(const QString& path, const Structure& structure, bool replace
   const Structure s = normalizeStructure(structure, base + ".dbf");
   const QString dbfPath = findIgnoringCase(base + (upper ? ".DBF" : ".dbf"));
   const bool exists = QFileInfo::exists(dbfPath);
-  if (exists && !replace) fail(EG_CREATE, SC_CREATE, "Tabela već postoji", dbfPath, "create", 80);
-  File guard;  // while replacing, nobody may have the old table open
-  if (exists) {
-    int err = 0;
-    if (!guard.open(dbfPath, true, &err))
-      fail(EG_CREATE, SC_CREATE, "Ne može se zameniti tabela", dbfPath, "create", osCodeFromErrno(err));
-    if (!guard.tryLock(kLockPresence, true))
-      fail(EG_CREATE, SC_CREATE, "Tabela je otvorena", dbfPath, "create", kSharingViolation);
-  }
+  if (exists && !replace) fail(EG_CREATE, SC_CREATE, "Tabela već postoji", dbfPath, "create", kFileExists);
   bool memo = false;
   for (const FieldDef& f : s) memo = memo || f.type == 'M';
   QByteArray bytes = buildHeader(s, memo ? kVersionFoxMemo : kVersionDbase3, 0);
   bytes.append(char(0x1A));
-  // A leftover index or memo file of that name would belong to another table.
-  removeIfThere(base + ".cdx");
-  if (!memo) removeIfThere(base + ".fpt");
-  const QString tmpDbf = writeTemp(dbfPath, bytes);
-  if (memo) {
-    const QString fptPath = findIgnoringCase(base + (upper ? ".FPT" : ".fpt"));
-    const QString tmpFpt = writeTemp(fptPath, newMemoFile());
-    if (::rename(QFile::encodeName(tmpFpt).constData(), QFile::encodeName(fptPath).constData()) != 0) {
+  // Both new files are written before the name is claimed, so that the
+  // claim holds other copies off for a few system calls only.
+  const QString fptPath = findIgnoringCase(base + (upper ? ".FPT" : ".fpt"));
+  const QString tmpFpt = memo ? writeTemp(fptPath, newMemoFile()) : QString();
+  QString tmpDbf;
+  try {
+    tmpDbf = writeTemp(dbfPath, bytes);
+  } catch (...) {
+    if (memo) QFile::remove(tmpFpt);
+    throw;
+  }
+  const QByteArray tmpName = QFile::encodeName(tmpDbf), name = QFile::encodeName(dbfPath);
+  // The table is claimed by its .dbf name: the new file appears under it
+  // already locked, so no other copy opens it before its companions are in
+  // place, and a copy that finds the name taken touches nothing.
+  bool claimed = false;
+  try {
+    File guard;
+    int err = 0;
+    if (!guard.open(exists ? dbfPath : tmpDbf, true, &err))
+      fail(EG_CREATE, SC_CREATE, exists ? "Ne može se zameniti tabela" : "Ne može se napraviti tabela", dbfPath,
+           "create", osCodeFromErrno(err));
+    if (!guard.tryLock(kLockPresence, true))  // while replacing, nobody may have the old table open
+      fail(EG_CREATE, SC_CREATE, "Tabela je otvorena", dbfPath, "create", kSharingViolation);
+    if (!exists) {
+      const int rc = ::link(tmpName.constData(), name.constData());
       const int e = errno;
-      QFile::remove(tmpFpt);
-      QFile::remove(tmpDbf);
-      fail(EG_CREATE, SC_CREATE, "Ne može se napraviti memo fajl", fptPath, "create", osCodeFromErrno(e));
+      ::unlink(tmpName.constData());
+      if (rc != 0)
+        fail(EG_CREATE, SC_CREATE, e == EEXIST ? "Tabela već postoji" : "Ne može se napraviti tabela", dbfPath,
+             "create", osCodeFromErrno(e));
+      claimed = true;
     }
+    // The name is ours: a leftover index or memo file of it belongs to no table.
+    removeIfThere(base + ".cdx");
+    if (!memo) removeIfThere(base + ".fpt");
+    if (memo && ::rename(QFile::encodeName(tmpFpt).constData(), QFile::encodeName(fptPath).constData()) != 0)
+      fail(EG_CREATE, SC_CREATE, "Ne može se napraviti memo fajl", fptPath, "create", osCodeFromErrno(errno));
+    if (exists && ::rename(tmpName.constData(), name.constData()) != 0)
+      fail(EG_CREATE, SC_CREATE, "Ne može se zameniti tabela", dbfPath, "create", osCodeFromErrno(errno));
+  } catch (...) {
+    if (memo) QFile::remove(tmpFpt);
+    ::unlink(tmpName.constData());
+    if (claimed) ::unlink(name.constData());  // a new table without its memo file is no table
+    throw;
   }
-  const QByteArray from = QFile::encodeName(tmpDbf), to = QFile::encodeName(dbfPath);
-  const int rc = exists ? ::rename(from.constData(), to.constData()) : ::link(from.constData(), to.constData());
-  const int e = errno;
-  if (!exists) ::unlink(from.constData());
-  if (rc != 0) {
-    if (exists) ::unlink(from.constData());
-    fail(EG_CREATE, SC_CREATE, e == EEXIST ? "Tabela već postoji" : "Ne može se napraviti tabela", dbfPath,
-         "create", osCodeFromErrno(e));
-  }
+  syncFolder(dbfPath);
 }
 
 std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool readOnly) {

@@ -32,8 +32,10 @@ class Table {
 
   // Creates path.dbf (and path.fpt when there are memo fields) from the list;
   // a path ending in ".DBF" gets upper-case file extensions. D, M and L
-  // lengths are fixed to 8, 10 and 1. An existing table is an
-  // error unless replace is true, and then it must not be open anywhere.
+  // lengths are fixed to 8, 10 and 1. An existing table is an error (with
+  // the code kFileExists) unless replace is true, and then it must not be
+  // open anywhere. Creating claims the .dbf name first: a create that finds
+  // the name taken, even by one running at the same moment, changes no file.
   static void create(const QString& path, const Structure& structure, bool replace = false);
   // Opens path (with or without ".dbf", found ignoring letter case) and its
   // .fpt and .cdx. Returns nullptr, with the network-error flag set, when
