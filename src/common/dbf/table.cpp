@@ -103,6 +103,7 @@ void Table::create(const QString& path, const Structure& structure, bool replace
     }
     // The name is ours: a leftover index or memo file of it belongs to no table.
     removeIfThere(base + ".cdx");
+    ::unlink(QFile::encodeName(Journal::pathFor(dbfPath)).constData());
     if (!memo) removeIfThere(base + ".fpt");
     if (memo && ::rename(QFile::encodeName(tmpFpt).constData(), QFile::encodeName(fptPath).constData()) != 0)
       fail(EG_CREATE, SC_CREATE, "Ne može se napraviti memo fajl", fptPath, "create", osCodeFromErrno(errno));
@@ -140,6 +141,9 @@ std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool rea
     t->dbf_.close();
     if (reopen >= 100) fail(EG_OPEN, SC_OPEN, "Tabela se stalno zamenjuje", dbfPath, "open", kSharingViolation);
   }
+  // A save cut short is undone before anything is read.
+  Journal::recoverAtOpen(dbfPath, t->base_);
+  t->journal_.attach(&t->dbf_, t->base_, exclusive);
   const uint8_t* h = t->dbf_.view(0, 32);
   if (!h) fail(EG_CORRUPTION, SC_CORRUPT, "Oštećena tabela (kratko zaglavlje)", dbfPath, "open");
   const uint16_t hl = headerLength(h, 32, dbfPath);
@@ -152,10 +156,11 @@ std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool rea
     if (!QFileInfo::exists(fpt))
       fail(EG_OPEN, SC_OPEN, "Nedostaje memo fajl", t->base_ + ".fpt", "open", 2);
     t->memo_.open(fpt, rw);
+    t->journal_.add(Journal::Fpt, &t->memo_.file());
   }
   const QString cdx = findIgnoringCase(t->base_ + ".cdx");
   if (QFileInfo::exists(cdx)) {
-    t->cdx_.open(cdx, rw, &t->dbf_, exclusive);
+    t->cdx_.open(cdx, rw, &t->dbf_, exclusive, &t->journal_);
     t->loadTags();
   }
   t->top();
@@ -196,6 +201,11 @@ void Table::close() {
   struct Closer {
     Table* t;
     ~Closer() {
+      try {
+        t->journal_.close();
+      } catch (const std::exception&) {
+        // An empty journal left behind is harmless.
+      }
       t->cdx_.close();
       t->memo_.close();
       t->dbf_.close();  // closing the descriptor releases every lock
@@ -413,7 +423,9 @@ QString Table::companionPath(const QString& ext) const {
 void Table::markIndexed() {
   const uint8_t* h = dbf_.view(28, 1);
   const uint8_t flags = uint8_t((h ? h[0] : 0) | kFlagCdx);
+  Journal::Save save(journal_);
   dbf_.writeAt(&flags, 1, 28);
+  save.commit();
   hdr_.flags = flags;
 }
 
@@ -434,12 +446,16 @@ void Table::buildTag(const QString& name, const QString& expression) {
       QFile::remove(tmp);
       error(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", "index");
     }
-    cdx_.open(path, true, &dbf_, exclusive_);
+    cdx_.open(path, true, &dbf_, exclusive_, &journal_);
     markIndexed();
   }
   {
-    CdxFile::Writer w(cdx_);
-    cdx_.buildTag(name, expression.trimmed(), kl, keys, order);
+    Journal::Save save(journal_);
+    {
+      CdxFile::Writer w(cdx_);
+      cdx_.buildTag(name, expression.trimmed(), kl, keys, order);
+    }
+    save.commit();
   }
   tagsSeen_.clear();
   tags_.clear();
@@ -482,7 +498,7 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", path, "index", osCodeFromErrno(e));
   }
   cdx_.close();
-  cdx_.open(path, true, &dbf_, exclusive_);
+  cdx_.open(path, true, &dbf_, exclusive_, &journal_);
   markIndexed();
   tagsSeen_.clear();
   tags_.clear();
@@ -840,7 +856,21 @@ void Table::markDeleted() {
 void Table::flush() {
   if (!dirty_) return;
   const uint32_t r = bufRec_;
-  const uint8_t* old = image(r);
+  // A save that fails is undone by the journal, and its changes are dropped.
+  struct Drop {
+    Table* t;
+    bool keep = false;
+    ~Drop() {
+      if (keep) return;
+      t->dirty_ = false;
+      t->memoPending_.clear();
+    }
+  } drop{this};
+  Journal::Save save(journal_);
+  const int64_t at = int64_t(hdr_.headerLen) + int64_t(r - 1) * hdr_.recordLen;
+  journal_.stage(dbf_, at, hdr_.recordLen);  // written with the index's pages
+  const QByteArray oldImage(reinterpret_cast<const char*>(image(r)), hdr_.recordLen);
+  const auto* old = reinterpret_cast<const uint8_t*>(oldImage.constData());
   QByteArray img = buf_;
   if (!memoPending_.isEmpty()) {
     if (!exclusive_) lockOrRaise(dbf_, kLockMemo, true, 5000, "memo");
@@ -861,10 +891,7 @@ void Table::flush() {
     const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
     if (ok != nk) changed.append({i, {ok, nk}});
   }
-  const int64_t at = int64_t(hdr_.headerLen) + int64_t(r - 1) * hdr_.recordLen;
-  if (changed.isEmpty()) {
-    dbf_.writeAt(img.constData(), img.size(), at);
-  } else {
+  if (!changed.isEmpty()) {
     CdxFile::Writer w(cdx_);
     for (const auto& c : changed) {
       const std::optional<KeyPos> p = cdx_.lowerBound(tags_[c.first].info.header, c.second.first, r);
@@ -879,8 +906,10 @@ void Table::flush() {
       cdx_.remove(h, c.second.first, r);
       cdx_.insert(h, c.second.second, r);
     }
-    dbf_.writeAt(img.constData(), img.size(), at);
   }
+  dbf_.writeAt(img.constData(), img.size(), at);
+  save.commit();
+  drop.keep = true;
   dirty_ = false;
   memoPending_.clear();
   if (recno_ == r) positionOn(r);
@@ -977,15 +1006,28 @@ bool Table::appendBlank() {
   for (const FieldInfo& f : hdr_.fields)
     if (f.def.type == 'M' && f.def.len == 4) std::memset(blank.data() + f.offset, 0, 4);
   try {
+    Journal::Save save(journal_);
     const uint32_t n = liveCount();
     r = n + 1;
+    const int64_t at = int64_t(hdr_.headerLen) + int64_t(n) * hdr_.recordLen;
+    // The bytes that change go to the journal with the index's, in one write.
+    journal_.stage(dbf_, 1, 7);
+    journal_.stage(dbf_, at, hdr_.recordLen + 1);
+    if (!tags_.isEmpty()) {
+      CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
+      for (const TagState& t : std::as_const(tags_))
+        cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
+    }
+    // Stored deleted: it shows once its first save writes it whole.
     QByteArray rec = blank;
+    rec[0] = '*';
     rec.append(char(0x1A));
-    dbf_.writeAt(rec.constData(), rec.size(), int64_t(hdr_.headerLen) + int64_t(n) * hdr_.recordLen);
+    dbf_.writeAt(rec.constData(), rec.size(), at);
     uint8_t h[7];
     stampDate(h);
     for (int i = 0; i < 4; ++i) h[3 + i] = uint8_t(r >> (8 * i));
     dbf_.writeAt(h, 7, 1);
+    save.commit();
   } catch (...) {
     if (!exclusive_) {
       if (r) dbf_.unlock(recordLockOffset(r));
@@ -995,11 +1037,10 @@ bool Table::appendBlank() {
   }
   if (!exclusive_ && !appendHeld_) dbf_.unlock(kLockAppend);
   locks_.insert(r);
-  if (!tags_.isEmpty()) {
-    CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
-    for (const TagState& t : std::as_const(tags_))
-      cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
-  }
+  buf_ = blank;
+  bufRec_ = r;
+  memoPending_.clear();
+  dirty_ = true;
   bof_ = false;
   found_ = false;
   positionOn(r);

@@ -7,13 +7,18 @@
 // time (through shared mappings, so reads cost no system call). Changes to the
 // current record are kept in a record buffer until the record pointer moves,
 // the record is unlocked, another record is locked or appended, or the table
-// is committed or closed; the record and its index keys are then written
-// together. In a shared open a record must be locked before it is changed.
+// is committed or closed; the record, its memos and its index keys are then
+// written together as one save. A save is whole: the table's journal
+// (journal.h) undoes a save that a failed write or the death of its process
+// cut short, so the next open, by any process, finds it undone. A failed
+// save throws and drops the buffer's changes. In a shared open a record must
+// be locked before it is changed.
 //
 // Field positions are 1-based, as FIELDGET and FIELDPUT count them.
 #include "common/dbf/cdx.h"
 #include "common/dbf/dbfformat.h"
 #include "common/dbf/fileio.h"
+#include "common/dbf/journal.h"
 #include "common/dbf/memo.h"
 
 #include <QHash>
@@ -118,7 +123,9 @@ class Table {
   void unlock();
   // Appends a blank record, which becomes current and locked (other record
   // locks are released). False, with the network-error flag set, when the
-  // append lock cannot be had.
+  // append lock cannot be had. The record is stored marked deleted until
+  // its buffer is first written, so a process that dies before leaves no
+  // blank row behind.
   bool appendBlank();
   // The append lock held across calls, so that a caller can look a key up
   // and append it with no other open appending in between; appendBlank()
@@ -178,6 +185,7 @@ class Table {
   [[noreturn]] void error(int gen, int sub, const QString& text, const QString& operation) const;
 
   QString base_;
+  Journal journal_;
   File dbf_;
   MemoFile memo_;
   CdxFile cdx_;
