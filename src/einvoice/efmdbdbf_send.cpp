@@ -67,22 +67,28 @@ void EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QStr
   if (!store.ok()) return;
   dbf::Table& t = store.invoice();
   const QString ui = QString::fromLatin1(EFM_IZLAZNI);
-  if (!efmdb::lockOrAppend(t, ui, id)) return;
-  t.put("BRDOK", record.cBRDOK);
-  // "Unknown" (also what a send whose status call failed records) does not
-  // replace a status the row already holds.
-  if (status != QLatin1String("Unknown") || rtrim(t.value("STATUS").toString()).isEmpty())
-    t.put("STATUS", status);
-  t.put("KOMITENT", record.cKOMIT_NAZIV);
+  bool amountFits = true;  // told before any lock is held
   try {
-    t.put("IZNOS", record.WZA_UPLATU);
+    dbf::encodeNumber(record.WZA_UPLATU, t.field(t.fieldPos("IZNOS")), t.dbfPath());
   } catch (const dbf::DbfError&) {
     efmdb::amountDoesNotFit(record.WZA_UPLATU, id);
+    amountFits = false;
   }
-  t.put("DATPROM", record.dDATUM_PROMETA);
-  t.put("DATIZD", record.dDATUM_IZDAVANJA);
-  t.put("DATDOSP", record.dVALUTA_PLACANJA);
-  t.put("XML", QString::fromUtf8(xml));
+  // The whole row in one save: a failed write or a crash leaves it as it was.
+  const auto fill = [&](bool) {
+    t.put("BRDOK", record.cBRDOK);
+    // "Unknown" (also what a send whose status call failed records) does not
+    // replace a status the row already holds.
+    if (status != QLatin1String("Unknown") || rtrim(t.value("STATUS").toString()).isEmpty())
+      t.put("STATUS", status);
+    t.put("KOMITENT", record.cKOMIT_NAZIV);
+    if (amountFits) t.put("IZNOS", record.WZA_UPLATU);
+    t.put("DATPROM", record.dDATUM_PROMETA);
+    t.put("DATIZD", record.dDATUM_IZDAVANJA);
+    t.put("DATDOSP", record.dVALUTA_PLACANJA);
+    t.put("XML", QString::fromUtf8(xml));
+  };
+  if (!efmdb::lockOrAppend(t, ui, id, fill)) return;
   store.close();
 }
 

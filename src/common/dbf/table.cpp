@@ -789,6 +789,7 @@ void Table::checkRecordWritable(const QString& operation) {
 }
 
 void Table::beginChange() {
+  untouched_ = false;
   if (dirty_ && bufRec_ == recno_) return;
   flush();
   buf_ = QByteArray(reinterpret_cast<const char*>(image(recno_)), hdr_.recordLen);
@@ -969,7 +970,9 @@ void Table::unlockAppend() {
       if (!t->exclusive_) t->dbf_.unlock(kLockAppend);
     }
   } release{this};
-  flush();
+  // A blank record nobody filled yet stays hidden: its blank keys are in the
+  // index already, and its first save writes it whole.
+  if (!untouched_) flush();
 }
 
 bool Table::appendBlank() {
@@ -1041,6 +1044,7 @@ bool Table::appendBlank() {
   bufRec_ = r;
   memoPending_.clear();
   dirty_ = true;
+  untouched_ = true;
   bof_ = false;
   found_ = false;
   positionOn(r);

@@ -131,7 +131,8 @@ class Table {
   // and append it with no other open appending in between; appendBlank()
   // under it neither waits for it nor gives it back. tryLockAppend() is
   // false at once when another open holds it; unlockAppend() writes the
-  // record buffer first, so the appended key is in the index when it goes.
+  // record buffer first (unless it is still the untouched blank record), so
+  // the appended key is in the index when it goes.
   bool tryLockAppend();
   void unlockAppend();
   // Copies every visible record of the table file at path, field by field
@@ -204,6 +205,7 @@ class Table {
   QByteArray buf_;
   uint32_t bufRec_ = 0;
   bool dirty_ = false;
+  bool untouched_ = false;  // the buffer is a blank record just appended
   QMap<int, QByteArray> memoPending_;
   QSet<uint32_t> locks_;
   bool appendHeld_ = false;
