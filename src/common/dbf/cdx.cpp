@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <thread>
 
 namespace korvan::dbf {
@@ -514,11 +515,16 @@ void CdxFile::beginWrite() {
 }
 
 void CdxFile::endWrite(bool completed) {
-  try {
-    writeDirty();
-  } catch (...) {
-    completed = false;
+  std::exception_ptr failed;
+  if (completed) {
+    try {
+      writeDirty();
+    } catch (...) {
+      failed = std::current_exception();
+      completed = false;
+    }
   }
+  dirty_.clear();
   writing_ = false;
   strict_ = false;
   ++gen_;
@@ -530,6 +536,7 @@ void CdxFile::endWrite(bool completed) {
         if (completed) cacheVersion_ = writeVersion_ + 1;
       }
     } catch (...) {
+      if (completed) failed = std::current_exception();
       completed = false;
       invalidate();
     }
@@ -538,6 +545,7 @@ void CdxFile::endWrite(bool completed) {
   }
   // Only the outermost level of the save ends it, so this cannot throw.
   if (journal_) journal_->end(completed);
+  if (failed) std::rethrow_exception(failed);
 }
 
 void CdxFile::fixUpward(int64_t tagHeader, std::vector<Step>& path, int level) {

@@ -64,16 +64,28 @@ class CdxFile {
   // Every entry of a tag in order (for checks and rebuilds).
   QList<QPair<QByteArray, uint32_t>> entries(int64_t tagHeader);
 
-  // Changes: between beginWrite() and endWrite() (an RAII Writer does both).
+  // Changes: between beginWrite() and endWrite(). A completed end writes the
+  // changed pages and throws when that fails; an end that is not completed
+  // drops them and never throws. A Writer begins at construction and ends
+  // completed at commit(), or not completed when destroyed without it.
   void beginWrite();
-  void endWrite(bool completed = true);
+  void endWrite(bool completed);
   class Writer {
    public:
-    explicit Writer(CdxFile& f) : f_(f), pending_(std::uncaught_exceptions()) { f_.beginWrite(); }
-    ~Writer() { f_.endWrite(std::uncaught_exceptions() == pending_); }
+    explicit Writer(CdxFile& f) : f_(f) { f_.beginWrite(); }
+    ~Writer() {
+      if (!done_) f_.endWrite(false);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    void commit() {
+      done_ = true;
+      f_.endWrite(true);
+    }
+
    private:
     CdxFile& f_;
-    int pending_;
+    bool done_ = false;
   };
   void insert(int64_t tagHeader, const QByteArray& key, uint32_t rec);
   // False when the entry was not there.

@@ -222,6 +222,7 @@ void Journal::begin() {
 
 void Journal::end(bool completed) {
   if (depth_ <= 0) return;
+  const bool lost = failed_ && completed;  // an inner level failed and its error went astray
   if (!completed) failed_ = true;
   if (--depth_ > 0) return;
   struct Unlock {
@@ -232,25 +233,25 @@ void Journal::end(bool completed) {
       j->locked_ = false;
     }
   } unlock{this};
-  if (!written_) return;
-  if (!failed_) {
+  const auto undo = [this] {
     try {
-      const QByteArray empty = header(0, nonce_);
-      file_.writeAt(empty.constData(), empty.size(), 0);
-      return;
+      if (written_) replay(file_.path(), [this](int slot) { return slotPath(slot); });
     } catch (...) {
-      // The save stays whole only undone.
-      try {
-        replay(file_.path(), [this](int slot) { return slotPath(slot); });
-      } catch (...) {
-      }
-      throw;
+      // Left full: the next save or open writes it back.
     }
+  };
+  if (failed_) {
+    undo();
+    if (lost) fail(EG_WRITE, SC_WRITE, "Izmena nije upisana", file_.path(), "save");
+    return;
   }
+  if (!written_) return;
   try {
-    replay(file_.path(), [this](int slot) { return slotPath(slot); });
+    const QByteArray empty = header(0, nonce_);
+    file_.writeAt(empty.constData(), empty.size(), 0);
   } catch (...) {
-    // Left full: the next save or open writes it back.
+    undo();  // the save stays whole only undone
+    throw;
   }
 }
 

@@ -451,10 +451,9 @@ void Table::buildTag(const QString& name, const QString& expression) {
   }
   {
     Journal::Save save(journal_);
-    {
-      CdxFile::Writer w(cdx_);
-      cdx_.buildTag(name, expression.trimmed(), kl, keys, order);
-    }
+    CdxFile::Writer w(cdx_);
+    cdx_.buildTag(name, expression.trimmed(), kl, keys, order);
+    w.commit();
     save.commit();
   }
   tagsSeen_.clear();
@@ -481,11 +480,10 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
   try {
     CdxFile fresh;
     fresh.open(tmp, true, &dbf_, true);
-    {
-      CdxFile::Writer w(fresh);
-      for (int i = 0; i < tags.size(); ++i)
-        fresh.buildTag(tags[i].first, tags[i].second.trimmed(), built[i].keyLen, built[i].keys, built[i].order);
-    }
+    CdxFile::Writer w(fresh);
+    for (int i = 0; i < tags.size(); ++i)
+      fresh.buildTag(tags[i].first, tags[i].second.trimmed(), built[i].keyLen, built[i].keys, built[i].order);
+    w.commit();
     fresh.sync();
     fresh.close();
   } catch (...) {
@@ -907,6 +905,7 @@ void Table::flush() {
       cdx_.remove(h, c.second.first, r);
       cdx_.insert(h, c.second.second, r);
     }
+    w.commit();
   }
   dbf_.writeAt(img.constData(), img.size(), at);
   save.commit();
@@ -1020,6 +1019,7 @@ bool Table::appendBlank() {
       CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
       for (const TagState& t : std::as_const(tags_))
         cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
+      w.commit();
     }
     // Stored deleted: it shows once its first save writes it whole.
     QByteArray rec = blank;
