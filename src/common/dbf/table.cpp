@@ -835,6 +835,13 @@ void Table::put(int pos, const QVariant& v) {
       error(EG_UNSUPPORTED, SC_UNSUPPORTED, "Upis u polje tipa " + QString(QChar(f.def.type)) + " nije podržan",
             "put");
   }
+  // A date or logical field of another width (a table another program made)
+  // cannot hold the value as its type stores it.
+  if (enc.size() != f.def.len)
+    error(EG_DATAWIDTH, SC_DATAWIDTH,
+          "Polje " + f.def.name + " (tip " + QChar(f.def.type) + ") je dužine " + QString::number(f.def.len) +
+              " umesto " + QString::number(enc.size()) + ", upis nije moguć",
+          "put");
   beginChange();
   std::memcpy(buf_.data() + f.offset, enc.constData(), size_t(f.def.len));
 }
