@@ -32,19 +32,27 @@ void put64(uint8_t* p, int64_t v) {
   put32(p + 4, uint32_t(uint64_t(v) >> 32));
 }
 
-uint32_t fnv(const uint8_t* p, size_t n, uint32_t h = 2166136261u) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
-  return h;
+// A checksum that finds an entry cut short; eight bytes a step, so that a
+// save's pages cost little to check.
+uint32_t fnv(const uint8_t* p, size_t n, uint32_t seed = 2166136261u) {
+  uint64_t h = 0xcbf29ce484222325ull ^ seed;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return uint32_t(h ^ (h >> 32));
 }
 
-QByteArray header(uint32_t state, uint32_t nonce) {
-  QByteArray h(kHeader, '\0');
-  auto* b = reinterpret_cast<uint8_t*>(h.data());
+void putHeader(uint8_t* b, uint32_t state, uint32_t nonce) {
+  std::memset(b, 0, kHeader);
   std::memcpy(b, kMagic, 8);
   put32(b + 8, state);
   put32(b + 12, nonce);
   put32(b + 16, fnv(b, 16));
-  return h;
 }
 
 // The state and number of a header; false when the bytes are no header.
@@ -97,8 +105,9 @@ bool Journal::replay(const QString& journalPath, const std::function<QString(int
     pos += kEntry + len;
   }
   for (auto& [slot, f] : files) f->sync();
-  const QByteArray empty = header(0, nonce);
-  j.writeAt(empty.constData(), empty.size(), 0);
+  uint8_t empty[kHeader];
+  putHeader(empty, 0, nonce);
+  j.writeAt(empty, kHeader, 0);
   j.sync();
   return true;
 }
@@ -192,7 +201,7 @@ void Journal::reset() {
   end_ = kHeader;
   size_.fill(-1);
   for (auto& k : kept_) k.clear();
-  staged_.clear();
+  staged_.resize(0);
 }
 
 void Journal::begin() {
@@ -247,8 +256,9 @@ void Journal::end(bool completed) {
   }
   if (!written_) return;
   try {
-    const QByteArray empty = header(0, nonce_);
-    file_.writeAt(empty.constData(), empty.size(), 0);
+    uint8_t empty[kHeader];
+    putHeader(empty, 0, nonce_);
+    file_.writeAt(empty, kHeader, 0);
   } catch (...) {
     undo();  // the save stays whole only undone
     throw;
@@ -266,7 +276,8 @@ void Journal::stage(File& f, int64_t off, int64_t len) {
   if (a >= b) return;
   std::vector<Interval>& kept = kept_[size_t(s)];
   // The parts of [a, b) not kept yet.
-  std::vector<Interval> gaps;
+  std::vector<Interval>& gaps = gaps_;
+  gaps.clear();
   int64_t at = a;
   auto it = std::partition_point(kept.begin(), kept.end(), [a](const Interval& k) { return k.second <= a; });
   for (; it != kept.end() && it->first < b; ++it) {
@@ -274,6 +285,8 @@ void Journal::stage(File& f, int64_t off, int64_t len) {
     at = std::max(at, it->second);
   }
   if (at < b) gaps.push_back({at, b});
+  // Staged entries follow room for the header, filled in when they are written.
+  if (staged_.isEmpty() && !written_) staged_.resize(kHeader);
   for (const auto& [ga, gb] : gaps) {
     const int64_t n = gb - ga;
     const qsizetype start = staged_.size();
@@ -291,28 +304,28 @@ void Journal::stage(File& f, int64_t off, int64_t len) {
   }
   if (gaps.empty()) return;
   std::sort(kept.begin(), kept.end());
-  std::vector<Interval> merged;
-  for (const Interval& k : kept) {
-    if (!merged.empty() && k.first <= merged.back().second) merged.back().second = std::max(merged.back().second, k.second);
-    else merged.push_back(k);
+  size_t n = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (n > 0 && kept[i].first <= kept[n - 1].second) kept[n - 1].second = std::max(kept[n - 1].second, kept[i].second);
+    else kept[n++] = kept[i];
   }
-  kept.swap(merged);
+  kept.resize(n);
 }
 
 void Journal::writeStaged() {
-  if (staged_.isEmpty()) return;
+  if (staged_.size() <= (written_ ? 0 : kHeader)) return;
   if (!written_) {
     // The header and the first entries in one write: a journal never says
     // full without the entries that were meant to follow it.
-    const QByteArray b = header(kFull, nonce_) + staged_;
-    file_.writeAt(b.constData(), b.size(), 0);
-    end_ = b.size();
+    putHeader(reinterpret_cast<uint8_t*>(staged_.data()), kFull, nonce_);
+    file_.writeAt(staged_.constData(), staged_.size(), 0);
+    end_ = staged_.size();
     written_ = true;
   } else {
     file_.writeAt(staged_.constData(), staged_.size(), end_);
     end_ += staged_.size();
   }
-  staged_.clear();
+  staged_.resize(0);
 }
 
 }  // namespace korvan::dbf

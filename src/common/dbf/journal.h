@@ -118,6 +118,7 @@ class Journal {
   int64_t end_ = 0;
   std::array<int64_t, kSlots> size_{};  // each file's size when the save began (-1: not seen yet)
   std::array<std::vector<Interval>, kSlots> kept_;
+  std::vector<Interval> gaps_;
   QByteArray staged_;
 };
 
