@@ -69,9 +69,7 @@ inline void touch(const QString& path) {
   QFile f(path);
   f.open(QIODevice::WriteOnly);
 }
-inline void waitForFile(const QString& path, int ms = 30000) {
-  for (int i = 0; i < ms / 10 && !QFileInfo::exists(path); ++i) QThread::msleep(10);
-}
+using dbf::test::waitForFile;
 
 class LibdbfTest : public ::testing::Test {
  protected:

@@ -154,12 +154,8 @@ TEST_F(Download, AFailedWriteOfASaveIsToldUndoneAndFetchedAgain) {
     EXPECT_EQ(ids, QStringList({"5", "7"}));
   }
   boxes.shown.clear();
-  const int before = int(peer.requests().size());
   w->obPREUZMI_NOVE->click();
-  QList<qint64> again;
-  for (const PeerRequest& r : peer.requests().mid(before))
-    if (r.path.endsWith("-invoice/xml")) again << r.queryValue("invoiceId").toLongLong();
-  EXPECT_EQ(again, QList<qint64>{6});
+  EXPECT_EQ(fetched(peer), (QList<qint64>{5, 6, 7, 6}));  // 6 again, and only 6
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
   EXPECT_EQ(w->oTABELA->rowCount(), 3);
   EXPECT_TRUE(EFMDB_POSTOJI_INVOICE({}, "I", 6, {}));

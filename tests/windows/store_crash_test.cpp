@@ -26,6 +26,7 @@
 #include "support/programfolder.h"
 #include "support/scriptedpresenter.h"
 #include "windows/slobun_tables.h"
+#include "windows/slobun_tables_fixture.h"
 
 using namespace korvan;
 using dbf::test::dbfDumpRecords;
@@ -160,16 +161,8 @@ TEST(StoreCrashChild, DISABLED_Save) {
 
 using Rows = QList<QStringList>;
 
-class StoreCrash : public ::testing::Test {
+class StoreCrash : public test::SlobunTablesTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    setLibdbfDelay([](double) {});
-  }
-  void TearDown() override {
-    dbf::closeAllAreas();
-    setLibdbfDelay({});
-  }
   QString baze() const { return GETAPPPATH() + "BAZE"; }
   QString file(const QString& n) const { return dir.filePath(n); }
 
@@ -266,9 +259,6 @@ class StoreCrash : public ::testing::Test {
     }
     dbf::closeAllAreas();
   }
-
-  test::TempProgramFolder dir;
-  ScriptedPresenter boxes;
 };
 
 class StoreCrashSweep : public StoreCrash, public ::testing::WithParamInterface<int> {};

@@ -485,10 +485,10 @@ QList<QPair<QByteArray, uint32_t>> CdxFile::entries(int64_t tagHeader) {
   });
 }
 
-void CdxFile::beginWrite() {
+void CdxFile::beginChange() {
   if (!file_.writable()) fail(EG_READONLY, SC_READONLY, "Indeks je otvoren samo za čitanje", file_.path(), "index");
   // The save takes the lock; an index with no journal takes it itself.
-  if (journal_) journal_->begin();
+  if (journal_) journal_->beginChange();
   bool unchanged = exclusive_;
   if (!exclusive_) {
     if (!journal_) lockOrRaise(*locks_, kLockIndex, true, 5000, "index write");
@@ -499,7 +499,7 @@ void CdxFile::beginWrite() {
       writeVersion_ = (v & 1) ? v + 2 : v + 1;
       bumped_ = false;  // made odd by the first write (bump)
     } catch (...) {
-      if (journal_) journal_->end(false);
+      if (journal_) journal_->endChange(false);
       else locks_->unlock(kLockIndex);
       throw;
     }
@@ -514,7 +514,7 @@ void CdxFile::beginWrite() {
   strict_ = true;
 }
 
-void CdxFile::endWrite(bool completed) {
+void CdxFile::endChange(bool completed) {
   std::exception_ptr failed;
   if (completed) {
     try {
@@ -544,7 +544,7 @@ void CdxFile::endWrite(bool completed) {
     if (!journal_) locks_->unlock(kLockIndex);
   }
   // Only the outermost level of the save ends it, so this cannot throw.
-  if (journal_) journal_->end(completed);
+  if (journal_) journal_->endChange(completed);
   if (failed) std::rethrow_exception(failed);
 }
 

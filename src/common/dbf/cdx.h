@@ -64,29 +64,13 @@ class CdxFile {
   // Every entry of a tag in order (for checks and rebuilds).
   QList<QPair<QByteArray, uint32_t>> entries(int64_t tagHeader);
 
-  // Changes: between beginWrite() and endWrite(). A completed end writes the
-  // changed pages and throws when that fails; an end that is not completed
-  // drops them and never throws. A Writer begins at construction and ends
-  // completed at commit(), or not completed when destroyed without it.
-  void beginWrite();
-  void endWrite(bool completed);
-  class Writer {
-   public:
-    explicit Writer(CdxFile& f) : f_(f) { f_.beginWrite(); }
-    ~Writer() {
-      if (!done_) f_.endWrite(false);
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-    void commit() {
-      done_ = true;
-      f_.endWrite(true);
-    }
-
-   private:
-    CdxFile& f_;
-    bool done_ = false;
-  };
+  // Changes: between beginChange() and endChange(). A completed end writes
+  // the changed pages and throws when that fails; an end that is not
+  // completed drops them and never throws. With a journal a change must run
+  // inside a save of the table.
+  void beginChange();
+  void endChange(bool completed);
+  using Writer = Change<CdxFile>;
   void insert(int64_t tagHeader, const QByteArray& key, uint32_t rec);
   // False when the entry was not there.
   bool remove(int64_t tagHeader, const QByteArray& key, uint32_t rec);

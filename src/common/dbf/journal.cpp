@@ -204,7 +204,7 @@ void Journal::reset() {
   staged_.resize(0);
 }
 
-void Journal::begin() {
+void Journal::beginChange() {
   if (depth_++ > 0) return;
   reset();
   try {
@@ -229,7 +229,7 @@ void Journal::begin() {
   }
 }
 
-void Journal::end(bool completed) {
+void Journal::endChange(bool completed) {
   if (depth_ <= 0) return;
   const bool lost = failed_ && completed;  // an inner level failed and its error went astray
   if (!completed) failed_ = true;

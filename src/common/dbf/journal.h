@@ -7,7 +7,7 @@
 // left by a save that did not end (its process died, or a write failed):
 // writing its old contents back makes the files what they were before it.
 //
-// A save holds the table's save lock (kLockIndex) from begin() to end(); an
+// A save holds the table's save lock (kLockIndex) from its begin to its end; an
 // exclusive open needs none. A journal is read and replayed only under that
 // lock, so never while a live save is filling it: by the next save of any
 // open, by every open, and by a reader that finds the index left mid-change.
@@ -25,6 +25,28 @@
 #include <vector>
 
 namespace korvan::dbf {
+
+// One change of an owner with beginChange() and endChange(bool completed):
+// begun at construction, ended completed by commit() (which may throw), or
+// ended not completed, which never throws, when destroyed without it.
+template <class Owner>
+class Change {
+ public:
+  explicit Change(Owner& o) : o_(o) { o_.beginChange(); }
+  ~Change() {
+    if (!done_) o_.endChange(false);
+  }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+  void commit() {
+    done_ = true;
+    o_.endChange(true);
+  }
+
+ private:
+  Owner& o_;
+  bool done_ = false;
+};
 
 class Journal {
  public:
@@ -56,13 +78,13 @@ class Journal {
   bool active() const { return depth_ > 0; }
   // Saves nest; the outermost begin takes the save lock and replays what a
   // save that did not end left behind.
-  void begin();
+  void beginChange();
   // The outermost end marks the journal empty, or, when this or an inner
   // level did not complete, writes the old bytes back first. A completed end
   // that cannot mark the journal empty undoes the save and throws; an end
   // that undoes never throws (a replay that fails leaves the journal full
   // for the next save or open).
-  void end(bool completed);
+  void endChange(bool completed);
   // Keeps the bytes [off, off+len) of a registered file that this save has
   // not kept yet and that lay inside the file when the save began; stage()
   // only collects them, writeStaged() writes them to the journal.
@@ -78,23 +100,7 @@ class Journal {
 
   // One save: begun at construction, ended by commit(), or undone when it
   // is destroyed without one (an exception on the way).
-  class Save {
-   public:
-    explicit Save(Journal& j) : j_(j) { j_.begin(); }
-    ~Save() {
-      if (!done_) j_.end(false);
-    }
-    Save(const Save&) = delete;
-    Save& operator=(const Save&) = delete;
-    void commit() {
-      done_ = true;
-      j_.end(true);
-    }
-
-   private:
-    Journal& j_;
-    bool done_ = false;
-  };
+  using Save = Change<Journal>;
 
  private:
   using Interval = std::pair<int64_t, int64_t>;

@@ -16,14 +16,7 @@ using namespace korvan::dbf::test;
 
 namespace {
 
-const Structure kStore = {{"UI", 'C', 1, 0}, {"INV_ID", 'C', 20, 0}, {"KOMITENT", 'C', 40, 0},
-                          {"IZNOS", 'N', 14, 2}, {"XML", 'M', 10, 0}};
-
 QString env(const char* name) { return qEnvironmentVariable(name); }
-
-void waitForFile(const QString& p) {
-  for (int i = 0; i < 3000 && !QFileInfo::exists(p); ++i) QThread::msleep(10);
-}
 
 // Appends N records with ids WHO*100000+i, each with its key and a memo.
 TEST(Child, DISABLED_Append) {
@@ -69,7 +62,7 @@ struct Processes : ::testing::Test {
   QString table;
   void SetUp() override {
     table = dir.path() + "/invoice";
-    Table::create(table, kStore);
+    Table::create(table, storeLike());
     auto t = Table::open(table, true);
     t->buildTag("INVOICE", "UI+INV_ID");
   }

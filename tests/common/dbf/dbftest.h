@@ -43,5 +43,10 @@ qint64 startChild(const QString& testName, const QStringList& env);
 int waitChild(qint64 pid, int timeoutMs = 120000);
 // True in a child started by startChild for that test.
 bool isChild();
+// Waits until the file exists (a child's signal), for at most ms.
+void waitForFile(const QString& path, int ms = 30000);
+// The INVOICE-like table the process tests share: a key, a partner, an
+// amount and a memo.
+const Structure& storeLike();
 
 }  // namespace korvan::dbf::test

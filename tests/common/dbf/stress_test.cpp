@@ -30,14 +30,7 @@ using namespace korvan::dbf::test;
 
 namespace {
 
-const Structure kStore = {{"UI", 'C', 1, 0},      {"INV_ID", 'C', 20, 0}, {"KOMITENT", 'C', 40, 0},
-                          {"IZNOS", 'N', 14, 2},  {"XML", 'M', 10, 0}};
-
 QString env(const char* name) { return qEnvironmentVariable(name); }
-
-void waitForFile(const QString& p) {
-  for (int i = 0; i < 3000 && !QFileInfo::exists(p); ++i) QThread::msleep(10);
-}
 
 // The first `count` CPUs this process may run on, as "0,1".
 QString fewCpus(int count) {
@@ -120,7 +113,7 @@ struct AppendStress : ::testing::Test {
                  (victim ? " and one killed" : ""));
     QTemporaryDir dir;
     const QString table = dir.path() + "/invoice";
-    Table::create(table, kStore);
+    Table::create(table, storeLike());
     Table::open(table, true)->buildTag("INVOICE", "UI+INV_ID");
     const QString cpus = fewCpus(2);
     QRandomGenerator rng(uint32_t(r) * 31 + 5);
