@@ -183,9 +183,20 @@ void Journal::close() {
   if (!dbf_ || !dbf_->isOpen() || !dbf_->writable()) return;
   const QString p = pathFor(dbf_->path());
   if (!QFileInfo::exists(p)) return;
-  // Alone when the presence lock can be made exclusive: then no other open
-  // can be in a save, nor about to look for this journal.
-  if (!exclusive_ && !dbf_->tryLock(kLockPresence, true)) return;
+  // Removed only by the last open, and under the save lock: an open that
+  // comes later opens its journal only in a save, so after this.
+  struct Unlock {
+    File* f;
+    bool held = false;
+    ~Unlock() {
+      if (held) f->unlock(kLockIndex);
+    }
+  } unlock{dbf_};
+  if (!exclusive_) {
+    if (!dbf_->tryLock(kLockIndex, true)) return;  // a save runs elsewhere
+    unlock.held = true;
+    if (dbf_->lockedByOther(kLockPresence, true)) return;
+  }
   File j;
   int err = 0;
   if (!j.open(p, false, &err)) return;

@@ -72,7 +72,7 @@ class Journal {
   // Registers a table file: its writes during a save are journaled.
   void add(Slot s, File* f);
   // Closes the journal and removes its file when it is empty and no other
-  // open has the table (the .dbf open must still hold its presence lock).
+  // open has the table; never keeps another open waiting.
   void close();
 
   bool active() const { return depth_ > 0; }
