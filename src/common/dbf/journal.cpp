@@ -22,6 +22,10 @@ constexpr int kEntry = 24;
 constexpr uint32_t kFull = 1;
 constexpr int64_t kMaxEntry = int64_t(1) << 30;
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void putBe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
 uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -81,6 +85,7 @@ bool Journal::replay(const QString& journalPath, const std::function<QString(int
   uint32_t state = 0, nonce = 0;
   if (!readHeader(h, &state, &nonce) || state != kFull) return false;
   std::map<int, std::unique_ptr<File>> files;
+  uint8_t counter[4] = {0, 0, 0, 0};  // the index's change counter before the replay
   QByteArray old;
   for (int64_t pos = kHeader; pos + kEntry <= size;) {
     uint8_t e[kEntry];
@@ -100,9 +105,21 @@ bool Journal::replay(const QString& journalPath, const std::function<QString(int
       const QString path = slotPath(slot);
       if (!f->open(path, true, &err))
         fail(EG_OPEN, SC_OPEN, "Ne može se otvoriti fajl za vraćanje dnevnika", path, "journal", osCodeFromErrno(err));
+      if (slot == Cdx && f->size() >= 12) f->readAt(counter, 4, 8);
     }
     f->writeAt(old.constData(), len, off);
     pos += kEntry + len;
+  }
+  if (files.count(Cdx) && files[Cdx]->size() >= 12) {
+    // The index's change counter goes past every value it held: an open that
+    // saw the undone pages under some value must not take them for current
+    // when a later save brings the counter back to it.
+    uint8_t now[4];
+    files[Cdx]->readAt(now, 4, 8);
+    const uint32_t was = std::max(be32(counter), be32(now));
+    uint8_t next[4];
+    putBe32(next, (was | 1) + 1);
+    files[Cdx]->writeAt(next, 4, 8);
   }
   for (auto& [slot, f] : files) f->sync();
   uint8_t empty[kHeader];

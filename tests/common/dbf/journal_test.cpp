@@ -169,4 +169,36 @@ TEST_F(Journaled, AFailedWriteAtAnyPointUndoesTheSave) {
   }
 }
 
+// Another open reads a save's pages before the save is undone; a later save
+// must not bring the index's change counter back to the value under which
+// that open saw them, or it would take its stale pages for current ones.
+TEST_F(Journaled, AnOpenThatSawAnUndoneSaveDoesNotTrustWhatItSaw) {
+  auto a = Table::open(base(), false);
+  auto b = Table::open(base(), false);
+  a->setOrder(1);
+  b->setOrder(1);
+  ASSERT_TRUE(a->seek(key(0)));
+  struct Meanwhile : WriteObserver {
+    Table* other = nullptr;
+    int beforeWrite(const QString& path, int64_t offset, int64_t length) override {
+      if (path.endsWith(".dbf") && offset == 1 && length == 7) other->seek(key(2));  // the index is written
+      return path.endsWith(".jrn") && offset == 0 && length == 64 ? ENOSPC : 0;   // the end of the save
+    }
+  } meanwhile;
+  meanwhile.other = a.get();
+  setWriteObserver(&meanwhile);
+  EXPECT_THROW(b->appendBlank(), DbfError);
+  setWriteObserver(nullptr);
+  b->go(3);  // a save of b that changes the first leaf another way
+  ASSERT_TRUE(b->lock());
+  b->put("KEY", QString("A"));
+  b->flush();
+  ASSERT_TRUE(a->appendBlank());  // a changes the first leaf too
+  a->put("KEY", key(1));
+  a->flush();
+  a.reset();
+  b.reset();
+  expectIndexSound();
+}
+
 }  // namespace
