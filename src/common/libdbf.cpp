@@ -29,14 +29,15 @@ QString locked(const QString& title, const char* where) {
   return "BAZA " + title + " JE ZAKLJUCANA !\r\n" + where;
 }
 
-// Creates a missing table; a copy that created it first is as good.
+// Creates a missing table; a copy that created it first is as good (the
+// losing create touched none of its files). Every other failure is raised.
 void createTable(const QString& base, const dbf::Structure& list) {
   const int slash = base.lastIndexOf('/');
   if (slash > 0) QDir().mkpath(base.left(slash));
   try {
     dbf::Table::create(base, list);
-  } catch (const dbf::DbfError&) {
-    if (!dbf::existsIgnoringCase(base + ".dbf")) throw;
+  } catch (const dbf::DbfError& e) {
+    if (e.info().osCode != dbf::kFileExists || !dbf::existsIgnoringCase(base + ".dbf")) throw;
   }
 }
 
@@ -130,8 +131,11 @@ bool OTVORI(const QString& path, bool exclusive, const QString& title, const QSt
   if (!indexes.isEmpty() && (rebuild || !dbf::existsIgnoringCase(base + ".cdx"))) {
     if (dbf::isUsed(alias)) dbf::closeArea(alias);
     if (NET_USE2(base, true, 3, alias, false)) {
-      libdbf::removeLeftovers(base);
-      dbf::area(alias)->rebuildIndex(libdbf::tagList(indexes));
+      // Held alone now: an index that another copy built meanwhile is whole.
+      if (rebuild || !dbf::existsIgnoringCase(base + ".cdx")) {
+        libdbf::removeLeftovers(base);
+        dbf::area(alias)->rebuildIndex(libdbf::tagList(indexes));
+      }
       dbf::closeArea(alias);
     } else if (rebuild || !dbf::existsIgnoringCase(base + ".cdx")) {
       // (Unless another copy built the missing index meanwhile.)

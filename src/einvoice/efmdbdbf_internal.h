@@ -4,6 +4,7 @@
 #include "common/dbf/table.h"
 
 #include <QString>
+#include <functional>
 
 namespace korvan::efmdb {
 
@@ -39,15 +40,27 @@ QString key(const QString& ui, qint64 id);
 enum class Nadjen { Ne, Zakljucan, NijeZakljucan };
 Nadjen seekAndLock(dbf::Table& t, const QString& ui, qint64 id);
 
-// Appends a row with the key set, unless another copy has appended that key
-// meanwhile (looked up again under the append lock; Present leaves the
-// pointer on its row, unlocked). Failed after "Ne može se dodati slog !".
-enum class Dodat { Da, Postoji, Ne };
-Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id);
+// Fills a row (its key aside) for a save; added: the row is new.
+using Popuna = std::function<void(bool added)>;
 
-// The row of the key, locked, or a new one appended; false after the lock or
-// append message. `added` tells which.
-bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, bool* added = nullptr);
+// Appends a row with the key set and filled, unless another copy has
+// appended that key meanwhile (looked up again under the append lock;
+// Present leaves the pointer on its row, unlocked). The key and the fields
+// are written in one save before the append lock goes, so no copy ever sees
+// the key without the row. Failed after "Ne može se dodati slog !"; a write
+// that fails throws (see upisan).
+enum class Dodat { Da, Postoji, Ne };
+Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill = {});
+
+// The row of the key, locked, or a new one appended, filled and written in
+// one save (the row stays locked). False after the lock or append message,
+// or after a failed write (upisan). `added` tells which.
+bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added = nullptr);
+
+// Runs one save of the store (its puts and the flush that writes them). A
+// write that fails (a full disk) leaves the table as before the save (the
+// engine undoes it) and is told with a message; the answer is then false.
+bool upisan(const std::function<void()>& save);
 
 // The text as the field of that width stores it (cut at a character
 // boundary), with trailing white space removed (common/texthelp.h).

@@ -1,5 +1,6 @@
 // Opening and closing the store, and the helpers its operations share.
 #include "common/apppath.h"
+#include "common/dbf/dbferror.h"
 #include "common/dbf/workarea.h"
 #include "common/files.h"
 #include "common/libdbf.h"
@@ -109,11 +110,12 @@ Nadjen seekAndLock(dbf::Table& t, const QString& ui, qint64 id) {
   return Nadjen::Ne;
 }
 
-Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id) {
+Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill) {
   const auto present = [&] { return t.seek(key(ui, id), false, true) && carries(t, ui, id); };
   const auto putKey = [&] {
     t.put("UI", ui);
     t.put("INV_ID", EFMDB_ID20(id));
+    if (fill) fill(true);
   };
   switch (addRecordOnce(4, present, putKey)) {
     case KeyedAppend::Added: return Dodat::Da;
@@ -124,26 +126,51 @@ Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id) {
   return Dodat::Ne;
 }
 
-bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, bool* added) {
+bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added) {
   if (added) *added = false;
-  Nadjen found = seekAndLock(t, ui, id);
-  if (found == Nadjen::Ne) {
-    switch (appendRow(t, ui, id)) {
-      case Dodat::Ne: return false;
-      case Dodat::Da:
-        if (added) *added = true;
-        return true;
-      case Dodat::Postoji:  // another copy appended it since the seek
-        found = seekAndLock(t, ui, id);
-        break;
+  Nadjen found = Nadjen::Ne;
+  bool ok = false, told = false;
+  const bool written = upisan([&] {
+    found = seekAndLock(t, ui, id);
+    if (found == Nadjen::Ne) {
+      switch (appendRow(t, ui, id, fill)) {
+        case Dodat::Ne:
+          told = true;
+          return;
+        case Dodat::Da:
+          if (added) *added = true;
+          ok = true;
+          return;
+        case Dodat::Postoji:  // another copy appended it since the seek
+          found = seekAndLock(t, ui, id);
+          break;
+      }
     }
-  }
+    if (found != Nadjen::Zakljucan) return;
+    if (fill) fill(false);
+    t.flush();
+    ok = true;
+  });
+  if (!written || ok || told) return ok;
   switch (found) {
-    case Nadjen::Zakljucan: return true;
+    case Nadjen::Zakljucan: return false;
     case Nadjen::NijeZakljucan: return MSG(ERR_LOCK());
     case Nadjen::Ne: break;  // appended and deleted again by another copy
   }
   return MSG(ERR_ADD());
+}
+
+bool upisan(const std::function<void()>& save) {
+  try {
+    save();
+    return true;
+  } catch (const dbf::DbfError& e) {
+    const dbf::ErrorInfo& i = e.info();
+    if (i.genCode != dbf::EG_WRITE && i.genCode != dbf::EG_CREATE) throw;
+    QString text = i.description + ": " + i.fileName;
+    if (i.osCode) text += QString(" (DOS Error %1)").arg(i.osCode);
+    return MSG(text + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
+  }
 }
 
 QString alltrim(const QString& s) {

@@ -90,8 +90,11 @@ bool EFMDB_BRISI(const QVariant&, const EfmdbSlog& row) {
   if (!store.ok()) return false;
   dbf::Table& t = store.invoice();
   if (!lockRow(t, row)) return false;
-  t.markDeleted();
-  t.flush();
+  if (!efmdb::upisan([&] {
+        t.markDeleted();
+        t.flush();
+      }))
+    return false;
   t.unlock();
   store.close();
   return true;
@@ -110,9 +113,12 @@ std::optional<EfmOdobrenje> EFMDB_SG_ODOBRENO(const QVariant&, const EfmdbSlog& 
     return r;
   }
   if (!lockRow(t, row)) return std::nullopt;
-  t.put("ODOBRENO", *flag);
-  t.put("NACINODOBR", way);
-  t.flush();
+  if (!efmdb::upisan([&] {
+        t.put("ODOBRENO", *flag);
+        t.put("NACINODOBR", way);
+        t.flush();
+      }))
+    return std::nullopt;
   t.unlock();
   store.close();
   return std::nullopt;
@@ -130,8 +136,11 @@ std::optional<QString> EFMDB_SG_RAZLOG_ODBIJANJA(const QVariant&, const EfmdbSlo
     return r;
   }
   if (!lockRow(t, row)) return std::nullopt;
-  t.put("RAZLOGODB", *reason);
-  t.flush();
+  if (!efmdb::upisan([&] {
+        t.put("RAZLOGODB", *reason);
+        t.flush();
+      }))
+    return std::nullopt;
   t.unlock();
   store.close();
   return std::nullopt;

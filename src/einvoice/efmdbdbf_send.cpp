@@ -74,32 +74,42 @@ QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const Q
   if (!store.ok()) return QString();
   dbf::Table& t = store.invoice();
   const QString ui = QString::fromLatin1(EFM_IZLAZNI);
-  bool added = false;
-  if (!efmdb::lockOrAppend(t, ui, id, &added)) return QString();
+  bool amountFits = true;  // told before any lock is held
+  try {
+    dbf::encodeNumber(record.WZA_UPLATU, t.field(t.fieldPos("IZNOS")), t.dbfPath());
+  } catch (const dbf::DbfError&) {
+    efmdb::amountDoesNotFit(record.WZA_UPLATU, id);
+    amountFits = false;
+  }
   // The id already names another document: the answer is not this send's
   // (another send's answer came back), so that row stays as it is.
   const int brdok = t.fieldPos("BRDOK");
-  const QString held = efmdb::alltrim(t.value(brdok).toString());
   const QString mine = efmdb::alltrim(efmdb::stored(record.cBRDOK, t.field(brdok).len));
-  if (!added && !held.isEmpty() && held != mine) {
+  QString held;
+  // The whole row in one save: a failed write or a crash leaves it as it was.
+  const auto fill = [&](bool added) {
+    if (!added) {
+      held = efmdb::alltrim(t.value(brdok).toString());
+      if (!held.isEmpty() && held != mine) return;
+      held.clear();
+    }
+    t.put("BRDOK", record.cBRDOK);
+    // "Unknown" (also what a send whose status call failed records) does not
+    // replace a status the row already holds.
+    if (status != QLatin1String("Unknown") || rtrim(t.value("STATUS").toString()).isEmpty())
+      t.put("STATUS", status);
+    t.put("KOMITENT", record.cKOMIT_NAZIV);
+    if (amountFits) t.put("IZNOS", record.WZA_UPLATU);
+    t.put("DATPROM", record.dDATUM_PROMETA);
+    t.put("DATIZD", record.dDATUM_IZDAVANJA);
+    t.put("DATDOSP", record.dVALUTA_PLACANJA);
+    t.put("XML", QString::fromUtf8(xml));
+  };
+  if (!efmdb::lockOrAppend(t, ui, id, fill)) return QString();
+  if (!held.isEmpty()) {
     t.unlock();
     return otherDocument(id, held, mine);
   }
-  t.put("BRDOK", record.cBRDOK);
-  // "Unknown" (also what a send whose status call failed records) does not
-  // replace a status the row already holds.
-  if (status != QLatin1String("Unknown") || rtrim(t.value("STATUS").toString()).isEmpty())
-    t.put("STATUS", status);
-  t.put("KOMITENT", record.cKOMIT_NAZIV);
-  try {
-    t.put("IZNOS", record.WZA_UPLATU);
-  } catch (const dbf::DbfError&) {
-    efmdb::amountDoesNotFit(record.WZA_UPLATU, id);
-  }
-  t.put("DATPROM", record.dDATUM_PROMETA);
-  t.put("DATIZD", record.dDATUM_IZDAVANJA);
-  t.put("DATDOSP", record.dVALUTA_PLACANJA);
-  t.put("XML", QString::fromUtf8(xml));
   store.close();
   return QString();
 }

@@ -6,6 +6,7 @@
 #include "einvoice/efmdbdbf_internal.h"
 
 #include <cmath>
+#include <optional>
 
 namespace korvan {
 namespace {
@@ -34,17 +35,20 @@ bool putDate(dbf::Table& t, const char* name, const QVariant& value) {
   return true;
 }
 
-// The amount compared as the field stores it (its decimals, rounded as written).
-bool putAmount(dbf::Table& t, double amount, qint64 id) {
-  const int pos = t.fieldPos("IZNOS");
-  QByteArray want;
+// The amount as the field stores it (its decimals, rounded as written);
+// nullopt, after the message, when it does not fit.
+std::optional<QByteArray> storedAmount(dbf::Table& t, double amount, qint64 id) {
   try {
-    want = dbf::encodeNumber(amount, t.field(pos), t.dbfPath());
+    return dbf::encodeNumber(amount, t.field(t.fieldPos("IZNOS")), t.dbfPath());
   } catch (const dbf::DbfError&) {
     efmdb::amountDoesNotFit(amount, id);
-    return false;
+    return std::nullopt;
   }
-  if (t.raw(pos) == want) return false;
+}
+
+bool putAmount(dbf::Table& t, double amount, const std::optional<QByteArray>& want) {
+  const int pos = t.fieldPos("IZNOS");
+  if (!want || t.raw(pos) == *want) return false;
   t.put(pos, amount);
   return true;
 }
@@ -75,23 +79,28 @@ bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& 
   efmdb::Otvorena store;
   if (!store.ok()) return false;
   dbf::Table& t = store.invoice();
-  bool added = false;
-  if (!efmdb::lockOrAppend(t, ui, id, &added)) return false;
+  const double amount = header.value(ZAG_IZNOS).toDouble();
+  const std::optional<QByteArray> storedIznos = storedAmount(t, amount, id);  // told before any lock is held
+  bool added = false, changed = false;
+  // The whole row in one save: a failed write or a crash leaves it as it was.
+  const auto fill = [&](bool) {
+    changed = putAmount(t, amount, storedIznos);
+    changed |= putText(t, "BRDOK", header.value(ZAG_BRDOK).toString());
+    changed |= putText(t, "KOMITENT", header.value(ZAG_KOMITENT).toString());
+    changed |= putText(t, "TIPDOK", header.value(ZAG_TIPDOK).toString());
+    // A status that could not be learnt keeps the one stored.
+    if (!header.value(ZAG_STATUS).isNull()) changed |= putText(t, "STATUS", header.value(ZAG_STATUS).toString());
+    changed |= putDate(t, "DATPROM", header.value(ZAG_DATPROM));
+    changed |= putDate(t, "DATIZD", header.value(ZAG_DATIZD));
+    changed |= putDate(t, "DATDOSP", header.value(ZAG_DATDOSP));
+    const QString xml = header.value(ZAG_XML).toString();
+    if (t.value("XML").toString() != xml) {
+      t.put("XML", xml);
+      changed = true;
+    }
+  };
+  if (!efmdb::lockOrAppend(t, ui, id, fill, &added)) return false;
   if (added) changes.mark(id, EFM_DODAT);
-  bool changed = putAmount(t, header.value(ZAG_IZNOS).toDouble(), id);
-  changed |= putText(t, "BRDOK", header.value(ZAG_BRDOK).toString());
-  changed |= putText(t, "KOMITENT", header.value(ZAG_KOMITENT).toString());
-  changed |= putText(t, "TIPDOK", header.value(ZAG_TIPDOK).toString());
-  // A status that could not be learnt keeps the one stored.
-  if (!header.value(ZAG_STATUS).isNull()) changed |= putText(t, "STATUS", header.value(ZAG_STATUS).toString());
-  changed |= putDate(t, "DATPROM", header.value(ZAG_DATPROM));
-  changed |= putDate(t, "DATIZD", header.value(ZAG_DATIZD));
-  changed |= putDate(t, "DATDOSP", header.value(ZAG_DATDOSP));
-  const QString xml = header.value(ZAG_XML).toString();
-  if (t.value("XML").toString() != xml) {
-    t.put("XML", xml);
-    changed = true;
-  }
   if (changed) changes.mark(id, EFM_IZMENJEN);
   store.close();
   return true;
@@ -101,7 +110,10 @@ void EFMDB_PISI_FALS(const QVariant&, const QString& ui, qint64 id) {
   efmdb::Otvorena store;
   if (!store.ok()) return;
   dbf::Table& t = store.fals();
-  if (!t.seek(efmdb::key(ui, id), false, true)) efmdb::appendRow(t, ui, id);
+  if (!efmdb::upisan([&] {
+        if (!t.seek(efmdb::key(ui, id), false, true)) efmdb::appendRow(t, ui, id);
+      }))
+    return;
   store.close();
 }
 

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+// Texts in failure messages as text, not as 2-byte objects.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace korvan::libdbftest {
 
 using dbf::FieldDef;
@@ -66,9 +69,7 @@ inline void touch(const QString& path) {
   QFile f(path);
   f.open(QIODevice::WriteOnly);
 }
-inline void waitForFile(const QString& path, int ms = 30000) {
-  for (int i = 0; i < ms / 10 && !QFileInfo::exists(path); ++i) QThread::msleep(10);
-}
+using dbf::test::waitForFile;
 
 class LibdbfTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <algorithm>
 #include <csignal>
 
 using namespace korvan;
@@ -52,7 +53,9 @@ struct Child {
   ScriptedPresenter boxes;
   Child() {
     SET_APPPATH(env("APP"));
-    if (env("FAST") == "1") setLibdbfDelay([](double s) { QThread::msleep(int(s * 40)); });
+    // FAST=1: a second of the program's retries lasts 40 ms (or PACE ms).
+    const int pace = env("PACE").isEmpty() ? 40 : env("PACE").toInt();
+    if (env("FAST") == "1") setLibdbfDelay([pace](double s) { QThread::msleep(int(s * pace)); });
   }
   ~Child() { dbf::closeAllAreas(); }
 };
@@ -92,6 +95,7 @@ TEST(LibdbfChild, DISABLED_Open) {
   if (ok) {
     EXPECT_TRUE(ADD_REC(4));
     dbf::current().put("INV_ID", id20(env("WHO").toInt()));
+    dbf::current().put("XML", QString("<Invoice>%1</Invoice>").arg(env("WHO")));
     dbf::current().commit();
   }
   writeResult(ok, c.boxes.texts());
@@ -285,6 +289,45 @@ TEST_F(Copies, TwoCopiesCreatingTheSameTableBothOpenIt) {
   ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
   EXPECT_EQ(columns(*dbf::area("INVOICE"), {"INV_ID"}).size(), 2);
   expectTagSound(*dbf::area("INVOICE"), baze("INVOICE.cdx"), 1);
+}
+
+// Four copies start together on a new program folder: whichever creates the
+// table, each opens it and keeps its own row and memo; a losing create
+// leaves the winner's files alone. (Their retries wait a quarter of the
+// program's time: enough for a copy that builds the index meanwhile.)
+TEST_F(Copies, FourCopiesCreatingTheSameTableKeepEachTheirRow) {
+  const int rounds = qEnvironmentVariableIsSet("KORVAN_STRESS_ROUNDS") ? env("KORVAN_STRESS_ROUNDS").toInt() : 5;
+  for (int r = 0; r < rounds && !HasFailure(); ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    dbf::closeAllAreas();
+    QDir(baze()).removeRecursively();
+    QFile::remove(file("go"));
+    QList<qint64> pids;
+    for (int who = 1; who <= 4; ++who)
+      pids << startChild("LibdbfChild.DISABLED_Open",
+                         childEnv({"GO=" + file("go"), "WHO=" + QString::number(who),
+                                   "RESULT=" + file(QString::number(who)), "FAST=1", "PACE=250"}));
+    QThread::msleep(200);
+    touch(file("go"));
+    for (qint64 pid : pids) EXPECT_EQ(waitChild(pid), 0);
+    for (int who = 1; who <= 4; ++who)
+      EXPECT_EQ(result(file(QString::number(who))), qMakePair(true, QStringList({""}))) << who;
+    ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
+    QList<QStringList> rows = columns(*dbf::area("INVOICE"), {"INV_ID", "XML"});
+    for (QStringList& row : rows) row[0] = row[0].trimmed();
+    std::sort(rows.begin(), rows.end());
+    const QList<QStringList> want = {{"1", "<Invoice>1</Invoice>"}, {"2", "<Invoice>2</Invoice>"},
+                                     {"3", "<Invoice>3</Invoice>"}, {"4", "<Invoice>4</Invoice>"}};
+    EXPECT_EQ(rows, want);
+    expectTagSound(*dbf::area("INVOICE"), baze("INVOICE.cdx"), 1);
+    dbf::closeArea("INVOICE");
+    QList<QStringList> read = dbfreadRecords(baze("INVOICE.dbf"));
+    QList<QStringList> seen;
+    for (const QStringList& row : read) seen.append({row.value(1).trimmed(), row.value(10)});
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(filesIn(baze()), QStringList({"INVOICE.cdx", "INVOICE.dbf", "INVOICE.fpt"}));
+  }
 }
 
 TEST_F(Copies, TwoCopiesMigratingAtOnceLoseNothing) {

@@ -366,6 +366,24 @@ TEST_F(Opening, AnIndexThatCannotBeBuiltAloneGivesChgIndex) {
   EXPECT_EQ(dbf::area("KOMIT")->tagCount(), 1);
 }
 
+// A create that fails after it took the name is not taken for another
+// copy's table: the error is raised and no half table stays behind.
+TEST_F(Opening, AFailedCreateIsRaisedAndLeavesNoTable) {
+  QDir().mkpath(baze("INVOICE.fpt"));  // the memo file cannot be put in place
+  try {
+    OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice);
+    ADD_FAILURE() << "the failed create was not raised";
+  } catch (const dbf::DbfError& e) {
+    EXPECT_EQ(e.info().description, "Ne može se napraviti memo fajl");
+  }
+  EXPECT_FALSE(dbf::isUsed("INVOICE"));
+  EXPECT_FALSE(dbf::existsIgnoringCase(baze("INVOICE.dbf")));
+  EXPECT_EQ(QDir(baze()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  QDir(baze("INVOICE.fpt")).removeRecursively();
+  ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
+  EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 TEST_F(Opening, AMigrationWhileTheTableIsOpenElsewhereChangesNothing) {
   oldInvoiceTable(6);
   auto reader = dbf::Table::open(baze("INVOICE"), false);

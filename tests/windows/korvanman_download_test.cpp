@@ -3,6 +3,7 @@
 // shows and remembers.
 #include <map>
 
+#include "common/dbf/fileio.h"
 #include "common/dbf/table.h"
 #include "common/libdbf.h"
 #include "windows/korvanman_fixture.h"
@@ -113,6 +114,52 @@ TEST_F(Download, AStopInTheIdsLoopFetchesNoMoreAndRefills) {
   ASSERT_EQ(w->oTABELA->rowCount(), 1);
   EXPECT_EQ(colour(w, 5), QColor("yellow").name());
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+}
+
+// The disk fills up while one invoice of a download is saved: its write
+// fails, which is told, and the save is undone; the download goes on, and
+// the next one fetches that invoice again.
+TEST_F(Download, AFailedWriteOfASaveIsToldUndoneAndFetchedAgain) {
+  const QByteArray big = salesEnvelope(6).replace("<cbc:DueDate>", QByteArray(200000, ' ') + "<cbc:DueDate>");
+  const qint64 threshold = salesEnvelope(5).size() + 100000;
+  struct FullDisk : dbf::WriteObserver {
+    qint64 threshold = 0;
+    int failed = 0;
+    int beforeWrite(const QString& path, int64_t, int64_t length) override {
+      if (!path.endsWith("INVOICE.fpt") || length < threshold) return 0;
+      ++failed;
+      return ENOSPC;
+    }
+  } disk;
+  disk.threshold = threshold;
+  peer.script("POST", "sales-invoice/ids", {PeerAnswer::json(R"({"SalesInvoiceIds":[5,6,7]})")});
+  peer.document("sales", 5, salesEnvelope(5));
+  peer.document("sales", 6, big);
+  peer.document("sales", 7, salesEnvelope(7));
+  MyKORVANMAN* w = open();
+  dbf::setWriteObserver(&disk);
+  w->obPREUZMI_NOVE->click();
+  dbf::setWriteObserver(nullptr);
+  EXPECT_EQ(disk.failed, 1);
+  EXPECT_EQ(fetched(peer), (QList<qint64>{5, 6, 7}));
+  EXPECT_EQ(boxes.texts(), QStringList{"Greška pri upisu: " + GETAPPPATH() + "BAZE/INVOICE.fpt (DOS Error 112)\r\n" +
+                                       u8s("Izmena nije upisana u bazu.\nId e-fakture: 6")});
+  EXPECT_FALSE(QFileInfo::exists(GETAPPPATH() + "_ERROR.TXT"));
+  EXPECT_EQ(w->oTABELA->rowCount(), 2);
+  EXPECT_FALSE(EFMDB_POSTOJI_INVOICE({}, "I", 6, {}));
+  {  // no row of 6 at all, not even one with its id only
+    auto t = dbf::Table::open(GETAPPPATH() + "BAZE/INVOICE", false, true);
+    QStringList ids;
+    for (t->top(); !t->eof(); t->skip()) ids << t->value("INV_ID").toString().trimmed();
+    EXPECT_EQ(ids, QStringList({"5", "7"}));
+  }
+  boxes.shown.clear();
+  w->obPREUZMI_NOVE->click();
+  EXPECT_EQ(fetched(peer), (QList<qint64>{5, 6, 7, 6}));  // 6 again, and only 6
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+  EXPECT_EQ(w->oTABELA->rowCount(), 3);
+  EXPECT_TRUE(EFMDB_POSTOJI_INVOICE({}, "I", 6, {}));
+  w->ZAVRSI(false);
 }
 
 TEST_F(Download, IncomingIdsGoToTheirOwnDirection) {

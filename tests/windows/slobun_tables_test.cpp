@@ -15,6 +15,7 @@
 #include "support/programfolder.h"
 #include "support/scriptedpresenter.h"
 #include "windows/slobun_tables.h"
+#include "windows/slobun_tables_fixture.h"
 
 using namespace korvan;
 using dbf::test::dbfDumpRecords;
@@ -22,37 +23,7 @@ using dbf::test::indexDump;
 
 namespace {
 
-class SlobunTables : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    setLibdbfDelay([](double) {});
-  }
-  void TearDown() override {
-    dbf::closeAllAreas();
-    setLibdbfDelay({});
-  }
-  QString file(const QString& name) const { return GETAPPPATH() + "BAZE/" + name; }
-
-  // Saves with the table opened and closed around it, as the window does.
-  static SlogIshod save(const SlobunKupac& k) {
-    bool opened = false;
-    EXPECT_TRUE(OTVORI_KOMIT_TABELU(opened));
-    const SlogIshod r = UPISI_KOMIT(k, 1);
-    ZATVORI_AKO("KOMIT", opened);
-    return r;
-  }
-  static SlogIshod save(const SlobunArtikal& a) {
-    bool opened = false;
-    EXPECT_TRUE(OTVORI_ART_TABELU(opened));
-    const SlogIshod r = UPISI_ARTIKAL(a, 1);
-    ZATVORI_AKO("ART", opened);
-    return r;
-  }
-
-  test::TempProgramFolder dir;
-  ScriptedPresenter boxes;
-};
+using SlobunTables = test::SlobunTablesTest;
 
 TEST_F(SlobunTables, TablesAreMadeWithTheirStructuresAndTags) {
   bool opened = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <thread>
 
 namespace korvan::dbf {
@@ -58,12 +59,14 @@ QByteArray CdxFile::newFile() {
   return f + page;
 }
 
-void CdxFile::open(const QString& path, bool writable, File* locks, bool exclusive) {
+void CdxFile::open(const QString& path, bool writable, File* locks, bool exclusive, Journal* journal) {
   int err = 0;
   if (!file_.open(path, writable, &err))
     fail(EG_OPEN, SC_OPEN, "Ne može se otvoriti indeks", path, "open", osCodeFromErrno(err));
   locks_ = locks;
   exclusive_ = exclusive;
+  journal_ = journal;
+  if (journal_) journal_->add(Journal::Cdx, &file_);
   invalidate();
   if (!file_.view(0, 1024 + kPageSize)) {
     file_.close();
@@ -158,6 +161,8 @@ bool CdxFile::restingOdd(uint32_t v) {
   // odd counter that nobody holds was left so by another program.
   if (v == restingOdd_) return true;
   if (!locks_ || locks_->lockedByOther(kLockIndex, false)) return false;
+  // A save that died mid-change left it: its journal puts the index back.
+  if (journal_ && journal_->recoverAbandoned()) return false;
   restingOdd_ = v;
   return true;
 }
@@ -190,7 +195,21 @@ void CdxFile::writePage(Page& p) {
 void CdxFile::writeDirty() {
   std::map<int64_t, std::array<uint8_t, kPageSize>> pages;
   pages.swap(dirty_);
+  if (pages.empty()) return;
+  if (journal_ && journal_->active()) {  // one journal write for the counter and all the pages
+    if (!exclusive_) journal_->stage(file_, 8, 4);
+    for (const auto& [off, buf] : pages) journal_->stage(file_, off, kPageSize);
+    journal_->writeStaged();
+  }
+  bump();
   for (const auto& [off, buf] : pages) file_.writeAt(buf.data(), kPageSize, off);
+}
+
+void CdxFile::bump() {
+  // Readers learn of the change before the first byte of it is written.
+  if (exclusive_ || bumped_) return;
+  putVersion(writeVersion_);
+  bumped_ = true;
 }
 
 int64_t CdxFile::allocPage(int n) {
@@ -224,6 +243,7 @@ TagInfo CdxFile::readHeader(int64_t off) {
 
 void CdxFile::writeHeader(const TagInfo& t) {
   writeDirty();  // the pages a header points to are on disk first
+  bump();
   const QByteArray h = headerBytes(t.root, t.keyLen, t.options, t.expr.toLatin1(), t.forExpr.toLatin1());
   file_.writeAt(h.constData(), h.size(), t.header);
   headers_[t.header] = t;
@@ -237,6 +257,7 @@ int64_t CdxFile::rootOf(int64_t tagHeader, int* keyLen) {
 
 void CdxFile::setRoot(int64_t tagHeader, int64_t root) {
   writeDirty();
+  bump();
   TagInfo t = readHeader(tagHeader);
   t.root = root;
   uint8_t b[4];
@@ -464,48 +485,67 @@ QList<QPair<QByteArray, uint32_t>> CdxFile::entries(int64_t tagHeader) {
   });
 }
 
-void CdxFile::beginWrite() {
+void CdxFile::beginChange() {
   if (!file_.writable()) fail(EG_READONLY, SC_READONLY, "Indeks je otvoren samo za čitanje", file_.path(), "index");
+  // The save takes the lock; an index with no journal takes it itself.
+  if (journal_) journal_->beginChange();
   bool unchanged = exclusive_;
   if (!exclusive_) {
-    lockOrRaise(*locks_, kLockIndex, true, 5000, "index write");
+    if (!journal_) lockOrRaise(*locks_, kLockIndex, true, 5000, "index write");
     try {
       const uint32_t v = version();
       // Nobody wrote since our last look: what we hold is still the file.
       unchanged = v == cacheVersion_ && !(v & 1);
       writeVersion_ = (v & 1) ? v + 2 : v + 1;
-      putVersion(writeVersion_);
+      bumped_ = false;  // made odd by the first write (bump)
     } catch (...) {
-      locks_->unlock(kLockIndex);
+      if (journal_) journal_->endChange(false);
+      else locks_->unlock(kLockIndex);
       throw;
     }
     if (!unchanged) invalidate();
   }
   dirty_.clear();
-  const int64_t size = unchanged ? std::max(file_.knownSize(), nextAlloc_) : file_.size();
-  nextAlloc_ = (size + kPageSize - 1) / kPageSize * kPageSize;
+  // New pages go past the file's end as it is now, under the lock: a read
+  // since our last write may have seen the counter another open moved without
+  // seeing the pages it added, so no remembered size is trusted.
+  nextAlloc_ = (file_.size() + kPageSize - 1) / kPageSize * kPageSize;
   writing_ = true;
   strict_ = true;
 }
 
-void CdxFile::endWrite(bool completed) {
-  try {
-    writeDirty();
-  } catch (...) {
-    completed = false;
+void CdxFile::endChange(bool completed) {
+  std::exception_ptr failed;
+  if (completed) {
+    try {
+      writeDirty();
+    } catch (...) {
+      failed = std::current_exception();
+      completed = false;
+    }
   }
+  dirty_.clear();
   writing_ = false;
   strict_ = false;
   ++gen_;
   if (!completed) invalidate();
-  if (exclusive_) return;
-  try {
-    putVersion(writeVersion_ + 1);
-    if (completed) cacheVersion_ = writeVersion_ + 1;
-  } catch (...) {
-    invalidate();
+  if (!exclusive_) {
+    try {
+      if (bumped_) {
+        putVersion(writeVersion_ + 1);
+        if (completed) cacheVersion_ = writeVersion_ + 1;
+      }
+    } catch (...) {
+      if (completed) failed = std::current_exception();
+      completed = false;
+      invalidate();
+    }
+    bumped_ = false;
+    if (!journal_) locks_->unlock(kLockIndex);
   }
-  locks_->unlock(kLockIndex);
+  // Only the outermost level of the save ends it, so this cannot throw.
+  if (journal_) journal_->endChange(completed);
+  if (failed) std::rethrow_exception(failed);
 }
 
 void CdxFile::fixUpward(int64_t tagHeader, std::vector<Step>& path, int level) {

@@ -4,9 +4,12 @@
 // B-tree per tag. Readers take no lock: each read checks the change counter
 // of the file (bytes 8-11 of the directory header) before and after, and
 // falls back to a shared index lock when a writer was at work. Writers hold
-// the exclusive index lock and make the counter odd while pages change.
+// the exclusive index lock and make the counter odd while pages change. With
+// a journal, a write is part of the table's save: the save holds the lock,
+// and the pages' old bytes go to the journal before they change.
 #include "common/dbf/cdxpage.h"
 #include "common/dbf/fileio.h"
+#include "common/dbf/journal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,8 +44,9 @@ struct KeyPos {
 
 class CdxFile {
  public:
-  // locks: the table's .dbf file, which carries the index lock byte.
-  void open(const QString& path, bool writable, File* locks, bool exclusive);
+  // locks: the table's .dbf file, which carries the index lock byte;
+  // journal: the table's, or nullptr for an index outside any table's save.
+  void open(const QString& path, bool writable, File* locks, bool exclusive, Journal* journal = nullptr);
   void close();
   bool isOpen() const { return file_.isOpen(); }
   const QString& path() const { return file_.path(); }
@@ -60,17 +64,13 @@ class CdxFile {
   // Every entry of a tag in order (for checks and rebuilds).
   QList<QPair<QByteArray, uint32_t>> entries(int64_t tagHeader);
 
-  // Changes: between beginWrite() and endWrite() (an RAII Writer does both).
-  void beginWrite();
-  void endWrite(bool completed = true);
-  class Writer {
-   public:
-    explicit Writer(CdxFile& f) : f_(f), pending_(std::uncaught_exceptions()) { f_.beginWrite(); }
-    ~Writer() { f_.endWrite(std::uncaught_exceptions() == pending_); }
-   private:
-    CdxFile& f_;
-    int pending_;
-  };
+  // Changes: between beginChange() and endChange(). A completed end writes
+  // the changed pages and throws when that fails; an end that is not
+  // completed drops them and never throws. With a journal a change must run
+  // inside a save of the table.
+  void beginChange();
+  void endChange(bool completed);
+  using Writer = Change<CdxFile>;
   void insert(int64_t tagHeader, const QByteArray& key, uint32_t rec);
   // False when the entry was not there.
   bool remove(int64_t tagHeader, const QByteArray& key, uint32_t rec);
@@ -90,6 +90,7 @@ class CdxFile {
   void writePage(Page& p);
   bool tryWritePage(Page& p);
   void writeDirty();
+  void bump();
   int64_t allocPage(int n = 1);
   uint32_t version();
   // True when an odd change counter is at rest (no writer holds the index).
@@ -116,11 +117,13 @@ class CdxFile {
 
   File file_;
   File* locks_ = nullptr;
+  Journal* journal_ = nullptr;
   bool exclusive_ = false;
   bool strict_ = false;   // inside a locked read or a write: bad bytes are corruption
   bool writing_ = false;
   bool inRead_ = false;
   uint32_t writeVersion_ = 0;
+  bool bumped_ = false;  // the counter is odd for this write
   uint32_t cacheVersion_ = 1;  // odd = nothing valid
   uint32_t restingOdd_ = 0;    // an odd counter found at rest (0: none)
   uint64_t gen_ = 1;

@@ -38,6 +38,7 @@ enum GenCode : int {
 
 // Operating-system code of a sharing violation.
 constexpr int kSharingViolation = 32;
+constexpr int kFileExists = 80;  // the DOS code of a name already taken
 
 // One run-time error, with the items the error handler reads.
 struct ErrorInfo {

@@ -1,6 +1,7 @@
 #include "common/dbf/fileio.h"
 
 #include "common/dbf/dbferror.h"
+#include "common/dbf/journal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,10 +17,18 @@ namespace korvan::dbf {
 
 File::~File() { close(); }
 
-bool File::open(const QString& path, bool writable, int* err) {
+namespace {
+
+WriteObserver* g_observer = nullptr;
+
+}  // namespace
+
+void setWriteObserver(WriteObserver* o) { g_observer = o; }
+
+bool File::open(const QString& path, bool writable, int* err, bool create) {
   close();
   const QByteArray p = QFile::encodeName(path);
-  fd_ = ::open(p.constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  fd_ = ::open(p.constData(), (writable ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0) | O_CLOEXEC, 0664);
   if (fd_ < 0) {
     if (err) *err = errno;
     return false;
@@ -95,6 +104,10 @@ void File::readAt(void* buf, int64_t len, int64_t off) {
 
 void File::writeAt(const void* buf, int64_t len, int64_t off) {
   if (!writable_) fail(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", path_, "write");
+  if (journal_ && journal_->active()) journal_->protect(*this, off, len);
+  if (g_observer)
+    if (const int e = g_observer->beforeWrite(path_, off, len))
+      fail(EG_WRITE, SC_WRITE, "Greška pri upisu", path_, "write", osCodeFromErrno(e));
   auto* b = static_cast<const char*>(buf);
   while (len > 0) {
     const ssize_t n = ::pwrite(fd_, b, size_t(len), off);

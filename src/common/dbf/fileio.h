@@ -8,6 +8,8 @@
 
 namespace korvan::dbf {
 
+class Journal;
+
 class File {
  public:
   File() = default;
@@ -15,8 +17,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens an existing file; false with errno kept in *err.
-  bool open(const QString& path, bool writable, int* err);
+  // Opens an existing file (or, with create, makes a missing one); false
+  // with errno kept in *err.
+  bool open(const QString& path, bool writable, int* err, bool create = false);
   void close();
   bool isOpen() const { return fd_ >= 0; }
   bool writable() const { return writable_; }
@@ -31,10 +34,19 @@ class File {
   // True when path names the file this open holds (not one renamed over it).
   bool sameFileAs(const QString& path) const;
 
-  // Throwing reads and writes (an engine error names the file).
+  // Throwing reads and writes (an engine error names the file). While a
+  // save of the journal this file belongs to runs, a write first has the
+  // journal keep the bytes it overwrites.
   void readAt(void* buf, int64_t len, int64_t off);
   void writeAt(const void* buf, int64_t len, int64_t off);
   void sync();
+  // The journal (and its slot in it) that keeps this file's old bytes;
+  // stays across open() and close().
+  void setJournal(Journal* j, int slot) {
+    journal_ = j;
+    slot_ = slot;
+  }
+  int journalSlot() const { return slot_; }
 
   // Byte-range locks far past the end of the data.
   bool tryLock(int64_t off, bool exclusive);
@@ -52,7 +64,20 @@ class File {
   uint8_t* map_ = nullptr;
   int64_t mapLen_ = 0;
   int64_t knownSize_ = 0;
+  Journal* journal_ = nullptr;
+  int slot_ = -1;
 };
+
+// Told before every write of the engine, journal writes included, so that a
+// test can stop a process at any write or fail one as a full disk would.
+class WriteObserver {
+ public:
+  virtual ~WriteObserver() = default;
+  // 0 lets the write go on; an errno value fails it with that error.
+  virtual int beforeWrite(const QString& path, int64_t offset, int64_t length) = 0;
+};
+// Installs o (not owned); nullptr removes it.
+void setWriteObserver(WriteObserver* o);
 
 // Lock offsets (on the .dbf file).
 constexpr int64_t kLockBase = int64_t(1) << 50;
@@ -60,6 +85,8 @@ constexpr int64_t kLockPresence = kLockBase;
 constexpr int64_t kLockAppend = kLockBase + 1;
 constexpr int64_t kLockIndex = kLockBase + 2;
 constexpr int64_t kLockMemo = kLockBase + 3;
+// kLockIndex is also the save lock: a save holds it from its first write to
+// its end, so saves of one table (and their journal) never overlap.
 inline int64_t recordLockOffset(uint32_t recno) { return kLockBase + 16 + recno; }
 
 // Takes an engine-internal lock, waiting up to timeoutMs; when it cannot be

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <numeric>
 #include <unistd.h>
 
@@ -37,6 +38,14 @@ QString writeTemp(const QString& target, const QByteArray& bytes) {
   return t.fileName();
 }
 
+// Makes the folder's entries (a new or renamed file) last through a crash.
+void syncFolder(const QString& file) {
+  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 void removeIfThere(const QString& path) {
   const QString p = findIgnoringCase(path);
   if (QFileInfo::exists(p) && !QFile::remove(p))
@@ -54,42 +63,59 @@ void Table::create(const QString& path, const Structure& structure, bool replace
   const Structure s = normalizeStructure(structure, base + ".dbf");
   const QString dbfPath = findIgnoringCase(base + (upper ? ".DBF" : ".dbf"));
   const bool exists = QFileInfo::exists(dbfPath);
-  if (exists && !replace) fail(EG_CREATE, SC_CREATE, "Tabela već postoji", dbfPath, "create", 80);
-  File guard;  // while replacing, nobody may have the old table open
-  if (exists) {
-    int err = 0;
-    if (!guard.open(dbfPath, true, &err))
-      fail(EG_CREATE, SC_CREATE, "Ne može se zameniti tabela", dbfPath, "create", osCodeFromErrno(err));
-    if (!guard.tryLock(kLockPresence, true))
-      fail(EG_CREATE, SC_CREATE, "Tabela je otvorena", dbfPath, "create", kSharingViolation);
-  }
+  if (exists && !replace) fail(EG_CREATE, SC_CREATE, "Tabela već postoji", dbfPath, "create", kFileExists);
   bool memo = false;
   for (const FieldDef& f : s) memo = memo || f.type == 'M';
   QByteArray bytes = buildHeader(s, memo ? kVersionFoxMemo : kVersionDbase3, 0);
   bytes.append(char(0x1A));
-  // A leftover index or memo file of that name would belong to another table.
-  removeIfThere(base + ".cdx");
-  if (!memo) removeIfThere(base + ".fpt");
-  const QString tmpDbf = writeTemp(dbfPath, bytes);
-  if (memo) {
-    const QString fptPath = findIgnoringCase(base + (upper ? ".FPT" : ".fpt"));
-    const QString tmpFpt = writeTemp(fptPath, newMemoFile());
-    if (::rename(QFile::encodeName(tmpFpt).constData(), QFile::encodeName(fptPath).constData()) != 0) {
+  // Both new files are written before the name is claimed, so that the
+  // claim holds other copies off for a few system calls only.
+  const QString fptPath = findIgnoringCase(base + (upper ? ".FPT" : ".fpt"));
+  const QString tmpFpt = memo ? writeTemp(fptPath, newMemoFile()) : QString();
+  QString tmpDbf;
+  try {
+    tmpDbf = writeTemp(dbfPath, bytes);
+  } catch (...) {
+    if (memo) QFile::remove(tmpFpt);
+    throw;
+  }
+  const QByteArray tmpName = QFile::encodeName(tmpDbf), name = QFile::encodeName(dbfPath);
+  // The table is claimed by its .dbf name: the new file appears under it
+  // already locked, so no other copy opens it before its companions are in
+  // place, and a copy that finds the name taken touches nothing.
+  bool claimed = false;
+  try {
+    File guard;
+    int err = 0;
+    if (!guard.open(exists ? dbfPath : tmpDbf, true, &err))
+      fail(EG_CREATE, SC_CREATE, exists ? "Ne može se zameniti tabela" : "Ne može se napraviti tabela", dbfPath,
+           "create", osCodeFromErrno(err));
+    if (!guard.tryLock(kLockPresence, true))  // while replacing, nobody may have the old table open
+      fail(EG_CREATE, SC_CREATE, "Tabela je otvorena", dbfPath, "create", kSharingViolation);
+    if (!exists) {
+      const int rc = ::link(tmpName.constData(), name.constData());
       const int e = errno;
-      QFile::remove(tmpFpt);
-      QFile::remove(tmpDbf);
-      fail(EG_CREATE, SC_CREATE, "Ne može se napraviti memo fajl", fptPath, "create", osCodeFromErrno(e));
+      ::unlink(tmpName.constData());
+      if (rc != 0)
+        fail(EG_CREATE, SC_CREATE, e == EEXIST ? "Tabela već postoji" : "Ne može se napraviti tabela", dbfPath,
+             "create", osCodeFromErrno(e));
+      claimed = true;
     }
+    // The name is ours: a leftover index or memo file of it belongs to no table.
+    removeIfThere(base + ".cdx");
+    ::unlink(QFile::encodeName(Journal::pathFor(dbfPath)).constData());
+    if (!memo) removeIfThere(base + ".fpt");
+    if (memo && ::rename(QFile::encodeName(tmpFpt).constData(), QFile::encodeName(fptPath).constData()) != 0)
+      fail(EG_CREATE, SC_CREATE, "Ne može se napraviti memo fajl", fptPath, "create", osCodeFromErrno(errno));
+    if (exists && ::rename(tmpName.constData(), name.constData()) != 0)
+      fail(EG_CREATE, SC_CREATE, "Ne može se zameniti tabela", dbfPath, "create", osCodeFromErrno(errno));
+  } catch (...) {
+    if (memo) QFile::remove(tmpFpt);
+    ::unlink(tmpName.constData());
+    if (claimed) ::unlink(name.constData());  // a new table without its memo file is no table
+    throw;
   }
-  const QByteArray from = QFile::encodeName(tmpDbf), to = QFile::encodeName(dbfPath);
-  const int rc = exists ? ::rename(from.constData(), to.constData()) : ::link(from.constData(), to.constData());
-  const int e = errno;
-  if (!exists) ::unlink(from.constData());
-  if (rc != 0) {
-    if (exists) ::unlink(from.constData());
-    fail(EG_CREATE, SC_CREATE, e == EEXIST ? "Tabela već postoji" : "Ne može se napraviti tabela", dbfPath,
-         "create", osCodeFromErrno(e));
-  }
+  syncFolder(dbfPath);
 }
 
 std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool readOnly) {
@@ -115,6 +141,9 @@ std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool rea
     t->dbf_.close();
     if (reopen >= 100) fail(EG_OPEN, SC_OPEN, "Tabela se stalno zamenjuje", dbfPath, "open", kSharingViolation);
   }
+  // A save cut short is undone before anything is read.
+  Journal::recoverAtOpen(dbfPath, t->base_);
+  t->journal_.attach(&t->dbf_, t->base_, exclusive);
   const uint8_t* h = t->dbf_.view(0, 32);
   if (!h) fail(EG_CORRUPTION, SC_CORRUPT, "Oštećena tabela (kratko zaglavlje)", dbfPath, "open");
   const uint16_t hl = headerLength(h, 32, dbfPath);
@@ -127,10 +156,11 @@ std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool rea
     if (!QFileInfo::exists(fpt))
       fail(EG_OPEN, SC_OPEN, "Nedostaje memo fajl", t->base_ + ".fpt", "open", 2);
     t->memo_.open(fpt, rw);
+    t->journal_.add(Journal::Fpt, &t->memo_.file());
   }
   const QString cdx = findIgnoringCase(t->base_ + ".cdx");
   if (QFileInfo::exists(cdx)) {
-    t->cdx_.open(cdx, rw, &t->dbf_, exclusive);
+    t->cdx_.open(cdx, rw, &t->dbf_, exclusive, &t->journal_);
     t->loadTags();
   }
   t->top();
@@ -171,6 +201,11 @@ void Table::close() {
   struct Closer {
     Table* t;
     ~Closer() {
+      try {
+        t->journal_.close();
+      } catch (const std::exception&) {
+        // An empty journal left behind is harmless.
+      }
       t->cdx_.close();
       t->memo_.close();
       t->dbf_.close();  // closing the descriptor releases every lock
@@ -388,7 +423,9 @@ QString Table::companionPath(const QString& ext) const {
 void Table::markIndexed() {
   const uint8_t* h = dbf_.view(28, 1);
   const uint8_t flags = uint8_t((h ? h[0] : 0) | kFlagCdx);
+  Journal::Save save(journal_);
   dbf_.writeAt(&flags, 1, 28);
+  save.commit();
   hdr_.flags = flags;
 }
 
@@ -409,12 +446,15 @@ void Table::buildTag(const QString& name, const QString& expression) {
       QFile::remove(tmp);
       error(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", "index");
     }
-    cdx_.open(path, true, &dbf_, exclusive_);
+    cdx_.open(path, true, &dbf_, exclusive_, &journal_);
     markIndexed();
   }
   {
+    Journal::Save save(journal_);
     CdxFile::Writer w(cdx_);
     cdx_.buildTag(name, expression.trimmed(), kl, keys, order);
+    w.commit();
+    save.commit();
   }
   tagsSeen_.clear();
   tags_.clear();
@@ -440,11 +480,10 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
   try {
     CdxFile fresh;
     fresh.open(tmp, true, &dbf_, true);
-    {
-      CdxFile::Writer w(fresh);
-      for (int i = 0; i < tags.size(); ++i)
-        fresh.buildTag(tags[i].first, tags[i].second.trimmed(), built[i].keyLen, built[i].keys, built[i].order);
-    }
+    CdxFile::Writer w(fresh);
+    for (int i = 0; i < tags.size(); ++i)
+      fresh.buildTag(tags[i].first, tags[i].second.trimmed(), built[i].keyLen, built[i].keys, built[i].order);
+    w.commit();
     fresh.sync();
     fresh.close();
   } catch (...) {
@@ -457,7 +496,7 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", path, "index", osCodeFromErrno(e));
   }
   cdx_.close();
-  cdx_.open(path, true, &dbf_, exclusive_);
+  cdx_.open(path, true, &dbf_, exclusive_, &journal_);
   markIndexed();
   tagsSeen_.clear();
   tags_.clear();
@@ -748,6 +787,7 @@ void Table::checkRecordWritable(const QString& operation) {
 }
 
 void Table::beginChange() {
+  untouched_ = false;
   if (dirty_ && bufRec_ == recno_) return;
   flush();
   buf_ = QByteArray(reinterpret_cast<const char*>(image(recno_)), hdr_.recordLen);
@@ -795,6 +835,13 @@ void Table::put(int pos, const QVariant& v) {
       error(EG_UNSUPPORTED, SC_UNSUPPORTED, "Upis u polje tipa " + QString(QChar(f.def.type)) + " nije podržan",
             "put");
   }
+  // A date or logical field of another width (a table another program made)
+  // cannot hold the value as its type stores it.
+  if (enc.size() != f.def.len)
+    error(EG_DATAWIDTH, SC_DATAWIDTH,
+          "Polje " + f.def.name + " (tip " + QChar(f.def.type) + ") je dužine " + QString::number(f.def.len) +
+              " umesto " + QString::number(enc.size()) + ", upis nije moguć",
+          "put");
   beginChange();
   std::memcpy(buf_.data() + f.offset, enc.constData(), size_t(f.def.len));
 }
@@ -815,7 +862,21 @@ void Table::markDeleted() {
 void Table::flush() {
   if (!dirty_) return;
   const uint32_t r = bufRec_;
-  const uint8_t* old = image(r);
+  // A save that fails is undone by the journal, and its changes are dropped.
+  struct Drop {
+    Table* t;
+    bool keep = false;
+    ~Drop() {
+      if (keep) return;
+      t->dirty_ = false;
+      t->memoPending_.clear();
+    }
+  } drop{this};
+  Journal::Save save(journal_);
+  const int64_t at = int64_t(hdr_.headerLen) + int64_t(r - 1) * hdr_.recordLen;
+  journal_.stage(dbf_, at, hdr_.recordLen);  // written with the index's pages
+  const QByteArray oldImage(reinterpret_cast<const char*>(image(r)), hdr_.recordLen);
+  const auto* old = reinterpret_cast<const uint8_t*>(oldImage.constData());
   QByteArray img = buf_;
   if (!memoPending_.isEmpty()) {
     if (!exclusive_) lockOrRaise(dbf_, kLockMemo, true, 5000, "memo");
@@ -836,10 +897,7 @@ void Table::flush() {
     const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
     if (ok != nk) changed.append({i, {ok, nk}});
   }
-  const int64_t at = int64_t(hdr_.headerLen) + int64_t(r - 1) * hdr_.recordLen;
-  if (changed.isEmpty()) {
-    dbf_.writeAt(img.constData(), img.size(), at);
-  } else {
+  if (!changed.isEmpty()) {
     CdxFile::Writer w(cdx_);
     for (const auto& c : changed) {
       const std::optional<KeyPos> p = cdx_.lowerBound(tags_[c.first].info.header, c.second.first, r);
@@ -854,8 +912,11 @@ void Table::flush() {
       cdx_.remove(h, c.second.first, r);
       cdx_.insert(h, c.second.second, r);
     }
-    dbf_.writeAt(img.constData(), img.size(), at);
+    w.commit();
   }
+  dbf_.writeAt(img.constData(), img.size(), at);
+  save.commit();
+  drop.keep = true;
   dirty_ = false;
   memoPending_.clear();
   if (recno_ == r) positionOn(r);
@@ -915,7 +976,9 @@ void Table::unlockAppend() {
       if (!t->exclusive_) t->dbf_.unlock(kLockAppend);
     }
   } release{this};
-  flush();
+  // A blank record nobody filled yet stays hidden: its blank keys are in the
+  // index already, and its first save writes it whole.
+  if (!untouched_) flush();
 }
 
 bool Table::appendBlank() {
@@ -952,15 +1015,29 @@ bool Table::appendBlank() {
   for (const FieldInfo& f : hdr_.fields)
     if (f.def.type == 'M' && f.def.len == 4) std::memset(blank.data() + f.offset, 0, 4);
   try {
+    Journal::Save save(journal_);
     const uint32_t n = liveCount();
     r = n + 1;
+    const int64_t at = int64_t(hdr_.headerLen) + int64_t(n) * hdr_.recordLen;
+    // The bytes that change go to the journal with the index's, in one write.
+    journal_.stage(dbf_, 1, 7);
+    journal_.stage(dbf_, at, hdr_.recordLen + 1);
+    if (!tags_.isEmpty()) {
+      CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
+      for (const TagState& t : std::as_const(tags_))
+        cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
+      w.commit();
+    }
+    // Stored deleted: it shows once its first save writes it whole.
     QByteArray rec = blank;
+    rec[0] = '*';
     rec.append(char(0x1A));
-    dbf_.writeAt(rec.constData(), rec.size(), int64_t(hdr_.headerLen) + int64_t(n) * hdr_.recordLen);
+    dbf_.writeAt(rec.constData(), rec.size(), at);
     uint8_t h[7];
     stampDate(h);
     for (int i = 0; i < 4; ++i) h[3 + i] = uint8_t(r >> (8 * i));
     dbf_.writeAt(h, 7, 1);
+    save.commit();
   } catch (...) {
     if (!exclusive_) {
       if (r) dbf_.unlock(recordLockOffset(r));
@@ -970,11 +1047,11 @@ bool Table::appendBlank() {
   }
   if (!exclusive_ && !appendHeld_) dbf_.unlock(kLockAppend);
   locks_.insert(r);
-  if (!tags_.isEmpty()) {
-    CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
-    for (const TagState& t : std::as_const(tags_))
-      cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
-  }
+  buf_ = blank;
+  bufRec_ = r;
+  memoPending_.clear();
+  dirty_ = true;
+  untouched_ = true;
   bof_ = false;
   found_ = false;
   positionOn(r);

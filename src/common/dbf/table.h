@@ -7,13 +7,18 @@
 // time (through shared mappings, so reads cost no system call). Changes to the
 // current record are kept in a record buffer until the record pointer moves,
 // the record is unlocked, another record is locked or appended, or the table
-// is committed or closed; the record and its index keys are then written
-// together. In a shared open a record must be locked before it is changed.
+// is committed or closed; the record, its memos and its index keys are then
+// written together as one save. A save is whole: the table's journal
+// (journal.h) undoes a save that a failed write or the death of its process
+// cut short, so the next open, by any process, finds it undone. A failed
+// save throws and drops the buffer's changes. In a shared open a record must
+// be locked before it is changed.
 //
 // Field positions are 1-based, as FIELDGET and FIELDPUT count them.
 #include "common/dbf/cdx.h"
 #include "common/dbf/dbfformat.h"
 #include "common/dbf/fileio.h"
+#include "common/dbf/journal.h"
 #include "common/dbf/memo.h"
 
 #include <QHash>
@@ -32,8 +37,10 @@ class Table {
 
   // Creates path.dbf (and path.fpt when there are memo fields) from the list;
   // a path ending in ".DBF" gets upper-case file extensions. D, M and L
-  // lengths are fixed to 8, 10 and 1. An existing table is an
-  // error unless replace is true, and then it must not be open anywhere.
+  // lengths are fixed to 8, 10 and 1. An existing table is an error (with
+  // the code kFileExists) unless replace is true, and then it must not be
+  // open anywhere. Creating claims the .dbf name first: a create that finds
+  // the name taken, even by one running at the same moment, changes no file.
   static void create(const QString& path, const Structure& structure, bool replace = false);
   // Opens path (with or without ".dbf", found ignoring letter case) and its
   // .fpt and .cdx. Returns nullptr, with the network-error flag set, when
@@ -116,13 +123,16 @@ class Table {
   void unlock();
   // Appends a blank record, which becomes current and locked (other record
   // locks are released). False, with the network-error flag set, when the
-  // append lock cannot be had.
+  // append lock cannot be had. The record is stored marked deleted until
+  // its buffer is first written, so a process that dies before leaves no
+  // blank row behind.
   bool appendBlank();
   // The append lock held across calls, so that a caller can look a key up
   // and append it with no other open appending in between; appendBlank()
   // under it neither waits for it nor gives it back. tryLockAppend() is
   // false at once when another open holds it; unlockAppend() writes the
-  // record buffer first, so the appended key is in the index when it goes.
+  // record buffer first (unless it is still the untouched blank record), so
+  // the appended key is in the index when it goes.
   bool tryLockAppend();
   void unlockAppend();
   // Copies every visible record of the table file at path, field by field
@@ -176,6 +186,7 @@ class Table {
   [[noreturn]] void error(int gen, int sub, const QString& text, const QString& operation) const;
 
   QString base_;
+  Journal journal_;
   File dbf_;
   MemoFile memo_;
   CdxFile cdx_;
@@ -194,6 +205,7 @@ class Table {
   QByteArray buf_;
   uint32_t bufRec_ = 0;
   bool dirty_ = false;
+  bool untouched_ = false;  // the buffer is a blank record just appended
   QMap<int, QByteArray> memoPending_;
   QSet<uint32_t> locks_;
   bool appendHeld_ = false;

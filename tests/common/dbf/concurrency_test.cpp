@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace korvan::dbf;
@@ -15,14 +16,7 @@ using namespace korvan::dbf::test;
 
 namespace {
 
-const Structure kStore = {{"UI", 'C', 1, 0}, {"INV_ID", 'C', 20, 0}, {"KOMITENT", 'C', 40, 0},
-                          {"IZNOS", 'N', 14, 2}, {"XML", 'M', 10, 0}};
-
 QString env(const char* name) { return qEnvironmentVariable(name); }
-
-void waitForFile(const QString& p) {
-  for (int i = 0; i < 3000 && !QFileInfo::exists(p); ++i) QThread::msleep(10);
-}
 
 // Appends N records with ids WHO*100000+i, each with its key and a memo.
 TEST(Child, DISABLED_Append) {
@@ -68,7 +62,7 @@ struct Processes : ::testing::Test {
   QString table;
   void SetUp() override {
     table = dir.path() + "/invoice";
-    Table::create(table, kStore);
+    Table::create(table, storeLike());
     auto t = Table::open(table, true);
     t->buildTag("INVOICE", "UI+INV_ID");
   }
@@ -115,6 +109,53 @@ TEST_F(Processes, TwoProcessesAppendFiveHundredEach) {
   for (int i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1].first, keys[i].first);
   EXPECT_EQ(keys, indexDump(table + ".cdx", "INVOICE"));
   EXPECT_EQ(dbfreadRecords(table + ".dbf").size(), 1000);
+}
+
+// Two opens of one table behave as two processes (their locks are their
+// own). The second open reads the index after the first one grew it, touching
+// only pages it already knew; its next write must still place new pages past
+// the first one's, not over them.
+TEST(TwoOpens, PagesAddedByAnotherOpenAreNotReused) {
+  QTemporaryDir dir;
+  const QString table = dir.path() + "/rows";
+  Table::create(table, {{"KEY", 'C', 20, 0}});
+  auto key = [](char side, int i) { return QString(side) + QString::number(i).rightJustified(8, '0'); };
+  {
+    auto t = Table::open(table, true);
+    t->buildTag("KEY", "KEY");
+    for (int i = 0; i < 200; ++i) {  // a root and a few leaves
+      ASSERT_TRUE(t->appendBlank());
+      t->put("KEY", key(i % 2 ? 'A' : 'Z', i));
+    }
+  }
+  auto a = Table::open(table, false);
+  auto b = Table::open(table, false);
+  ASSERT_TRUE(a && b);
+  a->setOrder(1);
+  b->setOrder(1);
+  EXPECT_TRUE(b->seek(key('A', 1)));
+  const qint64 before = QFileInfo(table + ".cdx").size();
+  int i = 1000;
+  while (QFileInfo(table + ".cdx").size() == before) {  // a splits a leaf at the right end
+    ASSERT_TRUE(a->appendBlank());
+    a->put("KEY", key('Z', i++));
+    a->unlock();
+  }
+  EXPECT_TRUE(b->seek(key('A', 3)));  // reads the root and the left leaf only
+  const qint64 grown = QFileInfo(table + ".cdx").size();
+  while (QFileInfo(table + ".cdx").size() == grown) {  // b splits a leaf at the left end
+    ASSERT_TRUE(b->appendBlank());
+    b->put("KEY", key('A', i++));
+    b->unlock();
+  }
+  a.reset();
+  b.reset();
+  auto t = Table::open(table, false, true);
+  QList<QPair<QString, uint32_t>> want;
+  for (t->top(); !t->eof(); t->skip()) want.append({t->value("KEY").toString().trimmed(), t->recno()});
+  std::sort(want.begin(), want.end());
+  EXPECT_TRUE(sameEntries(engineTag(*t, 1), want));
+  EXPECT_TRUE(sameEntries(indexDump(table + ".cdx", "KEY"), want));
 }
 
 TEST_F(Processes, ExclusiveAgainstShared) {

@@ -114,5 +114,27 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order) {
   return out;
 }
 
+::testing::AssertionResult sameEntries(const QList<QPair<QString, uint32_t>>& got,
+                                       const QList<QPair<QString, uint32_t>>& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  int i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  auto show = [](const QList<QPair<QString, uint32_t>>& l, int i) {
+    return i < l.size() ? "'" + l[i].first.toStdString() + "' " + std::to_string(l[i].second) : std::string("(none)");
+  };
+  return ::testing::AssertionFailure() << got.size() << " entries where " << want.size() << " are wanted; entry " << i
+                                       << " is " << show(got, i) << " where " << show(want, i) << " is wanted";
+}
+
+
+void waitForFile(const QString& path, int ms) {
+  for (int i = 0; i < ms / 10 && !QFile::exists(path); ++i) usleep(10000);
+}
+
+const Structure& storeLike() {
+  static const Structure s = {{"UI", 'C', 1, 0}, {"INV_ID", 'C', 20, 0}, {"KOMITENT", 'C', 40, 0},
+                              {"IZNOS", 'N', 14, 2}, {"XML", 'M', 10, 0}};
+  return s;
+}
 
 }  // namespace korvan::dbf::test

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace korvan::dbf::test {
 
@@ -32,10 +33,19 @@ QList<QPair<QString, uint32_t>> indexDump(const QString& cdx, const QString& tag
 // The visible records of a tag as the engine walks it: the key fields' bytes
 // (right-trimmed) and the record number.
 QList<QPair<QString, uint32_t>> engineTag(Table& t, int order);
+// Two such lists equal, or the sizes and the first difference (long lists
+// print unreadably through gtest).
+::testing::AssertionResult sameEntries(const QList<QPair<QString, uint32_t>>& got,
+                                       const QList<QPair<QString, uint32_t>>& want);
 
 // Child processes that run one test of this program (support/child.h).
 using korvan::test::isChild;
 using korvan::test::startChild;
 using korvan::test::waitChild;
+// Waits until the file exists (a child's signal), for at most ms.
+void waitForFile(const QString& path, int ms = 30000);
+// The INVOICE-like table the process tests share: a key, a partner, an
+// amount and a memo.
+const Structure& storeLike();
 
 }  // namespace korvan::dbf::test

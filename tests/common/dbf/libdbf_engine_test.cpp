@@ -143,8 +143,9 @@ TEST_F(Engine, RebuildIndexReplacesEveryTagInOneStep) {
   EXPECT_EQ(fileBytes(path("t.cdx")), before);
   EXPECT_EQ(t->tagCount(), 2);
   const QStringList left = QDir(dir.path()).entryList(QDir::Files);
-  EXPECT_EQ(left, QStringList({"t.cdx", "t.dbf", "t.fpt"}));
+  EXPECT_EQ(left, QStringList({"t.cdx", "t.dbf", "t.fpt", "t.jrn"}));  // the journal lives while the table is open
   t.reset();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"t.cdx", "t.dbf", "t.fpt"}));
   auto shared = Table::open(path("t"), false);
   EXPECT_THROW(shared->rebuildIndex({{"ID", "ID"}}), DbfError);
 }

@@ -152,6 +152,68 @@ TEST_F(Tables, FieldRules) {
   EXPECT_TRUE(r->value("L").toBool());
 }
 
+// A table another program made, with a date field of 10 bytes and a logical
+// of 3: they read as well as their bytes allow, and a write into them is
+// refused with its reason and changes nothing.
+TEST_F(Tables, DateOrLogicalFieldsOfAnotherWidthAreRefusedOnWrite) {
+  struct Field {
+    const char* name;
+    char type;
+    int len;
+  };
+  const QList<Field> fields = {{"NAZIV", 'C', 6}, {"DATUM", 'D', 10}, {"AKTIVAN", 'L', 3}};
+  QByteArray header(32, '\0');
+  int recordLen = 1;
+  for (const Field& f : fields) {
+    QByteArray d(32, '\0');
+    d.replace(0, int(qstrlen(f.name)), f.name);
+    d[11] = f.type;
+    d[16] = char(f.len);
+    header += d;
+    recordLen += f.len;
+  }
+  header += '\r';
+  header[0] = 0x03;
+  header[1] = 124;
+  header[2] = 1;
+  header[3] = 1;
+  header[4] = 1;  // one record
+  header[8] = char(header.size() & 0xFF);
+  header[9] = char(header.size() >> 8);
+  header[10] = char(recordLen);
+  const QByteArray record = " Pera  20230305  T  ";
+  ASSERT_EQ(record.size(), recordLen);
+  QFile f(path("strana.dbf"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(header + record + "\x1a");
+  f.close();
+  const QByteArray before = fileBytes(path("strana.dbf"));
+
+  auto t = Table::open(path("strana"), true);
+  ASSERT_TRUE(t);
+  t->go(1);
+  EXPECT_EQ(t->value("NAZIV").toString().trimmed(), "Pera");
+  EXPECT_EQ(t->value("DATUM").toDate(), QDate(2023, 3, 5));
+  EXPECT_TRUE(t->value("AKTIVAN").toBool());
+  const QList<QPair<QString, QVariant>> writes = {{"DATUM", QDate(2024, 1, 31)}, {"DATUM", QVariant()},
+                                                   {"AKTIVAN", false}};
+  for (const auto& [name, v] : writes) {
+    SCOPED_TRACE(name.toStdString());
+    try {
+      t->put(name, v);
+      ADD_FAILURE() << "written";
+    } catch (const DbfError& e) {
+      EXPECT_EQ(e.info().genCode, EG_DATAWIDTH);
+      EXPECT_TRUE(e.info().description.startsWith("Polje " + name)) << e.what();
+    }
+  }
+  t->put("NAZIV", QString("Mika"));  // the other fields take writes
+  t.reset();
+  QByteArray after = before;
+  after.replace(header.size() + 1, 6, "Mika  ");
+  EXPECT_EQ(fileBytes(path("strana.dbf")), after);
+}
+
 TEST_F(Tables, NumberTextThatIsNoNumberIsNotReadAsZero) {
   Table::create(path("f"), {{"N", 'N', 6, 2}});
   {

@@ -1,0 +1,204 @@
+// A save whose write fails at any point (a full disk) is undone in place:
+// the open that saved reads the table as before, saves on, and the files
+// agree with Debian's readers. The saves add records that split index pages
+// and move keys and memos.
+#include "common/dbf/dbferror.h"
+#include "common/dbf/fileio.h"
+#include "common/dbf/table.h"
+#include "dbftest.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace korvan::dbf;
+using namespace korvan::dbf::test;
+
+namespace {
+
+const Structure kRows = {{"KEY", 'C', 12, 0}, {"NAME", 'C', 30, 0}, {"NOTE", 'M', 10, 0}};
+
+// Fails the write numbered `at` (1-based) with ENOSPC, and counts them all.
+struct FailAt : WriteObserver {
+  int at = 0, count = 0;
+  int beforeWrite(const QString&, int64_t, int64_t) override { return ++count == at ? ENOSPC : 0; }
+};
+
+QString key(int i) { return QString("K%1").arg(i, 6, 10, QChar('0')); }
+
+struct Journaled : ::testing::Test {
+  QTemporaryDir dir;
+  QString base() const { return dir.path() + "/rows"; }
+
+  void SetUp() override {
+    Table::create(base(), kRows);
+    auto t = Table::open(base(), true);
+    t->buildTag("KEY", "KEY");
+    for (int i = 0; i < 300; ++i) {  // full leaves around the keys the saves add
+      ASSERT_TRUE(t->appendBlank());
+      t->put("KEY", key(2 * i));
+      t->put("NAME", QString("Ime %1").arg(i));
+      t->put("NOTE", QString("Beleška %1 ").arg(i).repeated(1 + i % 3));
+    }
+  }
+  void TearDown() override { setWriteObserver(nullptr); }
+
+  std::map<QString, QByteArray> files() const {
+    std::map<QString, QByteArray> out;
+    for (const QString& n : QDir(dir.path()).entryList(QDir::Files)) {
+      QFile f(dir.filePath(n));
+      f.open(QIODevice::ReadOnly);
+      out[n] = f.readAll();
+    }
+    return out;
+  }
+  void restore(const std::map<QString, QByteArray>& saved) const {
+    for (const QString& n : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(n));
+    for (const auto& [n, b] : saved) {
+      QFile f(dir.filePath(n));
+      f.open(QIODevice::WriteOnly);
+      f.write(b);
+    }
+  }
+  static QList<QStringList> rows(Table& t) {
+    QList<QStringList> out;
+    const int was = t.order();
+    t.setOrder(0);
+    for (t.top(); !t.eof(); t.skip())
+      out << QStringList{t.value(1).toString().trimmed(), t.value(2).toString().trimmed(), t.value(3).toString()};
+    t.setOrder(was);
+    return out;
+  }
+  // The visible records' keys in key order, as the index must give them.
+  static QList<QPair<QString, uint32_t>> keys(Table& t) {
+    QList<QPair<QString, uint32_t>> out;
+    const int was = t.order();
+    t.setOrder(0);
+    for (t.top(); !t.eof(); t.skip()) out.append({t.value(1).toString().trimmed(), t.recno()});
+    t.setOrder(was);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The index as the engine and index_dump read it (deleted records keep keys).
+  void expectIndexSound() {
+    auto t = Table::open(base(), false, true);
+    ASSERT_TRUE(t);
+    const QList<QPair<QString, uint32_t>> want = keys(*t);
+    EXPECT_TRUE(sameEntries(engineTag(*t, 1), want));
+    QList<QPair<QString, uint32_t>> dumped = indexDump(base() + ".cdx", "KEY");
+    EXPECT_EQ(dumped.size(), int(t->recCount()));
+    dumped.removeIf([&](const QPair<QString, uint32_t>& k) {
+      t->go(k.second);
+      return t->deleted();
+    });
+    EXPECT_TRUE(sameEntries(dumped, want));
+  }
+};
+
+TEST_F(Journaled, AFailedWriteAtAnyPointUndoesTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void(Table&)> save;
+  };
+  const QList<Case> cases = {
+      {"a new record in the middle of the keys",
+       [](Table& t) {
+         ASSERT_TRUE(t.appendBlank());
+         t.put("KEY", key(301));
+         t.put("NAME", QString("Novi"));
+         t.put("NOTE", QString("Nova beleška ").repeated(40));
+         t.flush();
+       }},
+      {"a record moved to another key with a longer memo",
+       [](Table& t) {
+         t.go(7);
+         ASSERT_TRUE(t.lock());
+         t.put("KEY", key(451));
+         t.put("NOTE", QString("Duža beleška ").repeated(60));
+         t.flush();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = files();
+    QList<QStringList> before, after;
+    int writes = 0;
+    {
+      auto t = Table::open(base(), false);
+      t->setOrder(1);
+      before = rows(*t);
+      FailAt count;
+      setWriteObserver(&count);
+      c.save(*t);
+      setWriteObserver(nullptr);
+      writes = count.count;
+      after = rows(*t);
+    }
+    ASSERT_GT(writes, 5);
+    ASSERT_NE(before, after);
+    for (int at = 1; at <= writes && !HasFailure(); ++at) {
+      SCOPED_TRACE("write " + std::to_string(at) + " of " + std::to_string(writes) + " fails");
+      restore(start);
+      auto t = Table::open(base(), false);
+      t->setOrder(1);
+      FailAt fail;
+      fail.at = at;
+      setWriteObserver(&fail);
+      try {
+        c.save(*t);
+        ADD_FAILURE() << "the failed write was not raised";
+      } catch (const DbfError& e) {
+        EXPECT_EQ(e.info().genCode, EG_WRITE) << e.what();
+        EXPECT_EQ(e.info().osCode, 112) << e.what();
+      }
+      setWriteObserver(nullptr);
+      EXPECT_EQ(rows(*t), before);
+      EXPECT_TRUE(sameEntries(engineTag(*t, 1), keys(*t)));
+      expectIndexSound();
+      c.save(*t);  // and saves on
+      EXPECT_EQ(rows(*t), after);
+      t.reset();
+      expectIndexSound();
+      EXPECT_EQ(dbfreadRecords(base() + ".dbf").size(), after.size());
+      EXPECT_FALSE(QFile::exists(base() + ".jrn"));
+    }
+  }
+}
+
+// Another open reads a save's pages before the save is undone; a later save
+// must not bring the index's change counter back to the value under which
+// that open saw them, or it would take its stale pages for current ones.
+TEST_F(Journaled, AnOpenThatSawAnUndoneSaveDoesNotTrustWhatItSaw) {
+  auto a = Table::open(base(), false);
+  auto b = Table::open(base(), false);
+  a->setOrder(1);
+  b->setOrder(1);
+  ASSERT_TRUE(a->seek(key(0)));
+  struct Meanwhile : WriteObserver {
+    Table* other = nullptr;
+    int beforeWrite(const QString& path, int64_t offset, int64_t length) override {
+      if (path.endsWith(".dbf") && offset == 1 && length == 7) other->seek(key(2));  // the index is written
+      return path.endsWith(".jrn") && offset == 0 && length == 64 ? ENOSPC : 0;   // the end of the save
+    }
+  } meanwhile;
+  meanwhile.other = a.get();
+  setWriteObserver(&meanwhile);
+  EXPECT_THROW(b->appendBlank(), DbfError);
+  setWriteObserver(nullptr);
+  b->go(3);  // a save of b that changes the first leaf another way
+  ASSERT_TRUE(b->lock());
+  b->put("KEY", QString("A"));
+  b->flush();
+  ASSERT_TRUE(a->appendBlank());  // a changes the first leaf too
+  a->put("KEY", key(1));
+  a->flush();
+  a.reset();
+  b.reset();
+  expectIndexSound();
+}
+
+}  // namespace
