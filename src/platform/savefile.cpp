@@ -30,8 +30,11 @@ bool writeAll(int fd, const QByteArray& bytes) {
 // Puts the new file in the old one's place. Without the disk sync the two are
 // exchanged and the old one removed: a plain rename over an existing file
 // makes some file systems (ext4) push the new content to disk on the spot,
-// which is the cost the caller chose not to pay. The name always holds a whole
-// file, old or new.
+// which is the cost the caller chose not to pay. While the program runs, the
+// name always holds a whole file, old or new; after a power cut an unsynced
+// new file may be empty (the caller's files are made again at will), and a
+// program ended between the exchange and the unlink leaves the old content
+// under the hidden temporary name.
 bool replace(const QByteArray& tmp, const QByteArray& target, bool exists, DiskSync sync) {
 #ifdef RENAME_EXCHANGE
   if (exists && sync == DiskSync::NoDiskSync &&

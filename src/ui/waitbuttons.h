@@ -5,7 +5,9 @@
 // shown disabled, since none of them takes a click until the wait ends. When
 // input is taken again, exactly those are enabled again (one the program
 // disabled before the wait stays disabled; one the program enabled during it
-// stays enabled) and each window's focus goes back to the widget that had it,
+// stays enabled; one the program disables during the wait, while it is shown
+// disabled, cannot be told apart and is enabled again, so code that runs
+// during a wait leaves buttons alone) and each window's focus goes back to the widget that had it,
 // unless the program moved it meanwhile. The focus moves of the switch itself
 // are not announced to the widgets, so no editor finishes its editing because
 // a wait began.

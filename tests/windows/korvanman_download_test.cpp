@@ -357,7 +357,7 @@ TEST_F(Download, DocumentsThatCannotBeReadAreNamedInEachMessageAndAtTheEnd) {
   ASSERT_TRUE(WRITEPRIVATEPROFILESTRING("KorvanMan", "POSL_DAT2", "01.03.2024", ini));
   MyKORVANMAN* w = open();
 
-  // The failures of one run, each as (the Part's text, the invoice it names).
+  // The failures of one run, each as (the message's start, the invoice it names).
   struct Failure {
     const char* start;
     qint64 id;

@@ -28,7 +28,7 @@ void setWriteObserver(WriteObserver* o) { g_observer = o; }
 bool File::open(const QString& path, bool writable, int* err, bool create) {
   close();
   const QByteArray p = QFile::encodeName(path);
-  fd_ = ::open(p.constData(), (writable ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0) | O_CLOEXEC, 0664);
+  fd_ = ::open(p.constData(), (writable ? O_RDWR : O_RDONLY) | (create ? O_CREAT | O_NOFOLLOW : 0) | O_CLOEXEC, 0664);
   if (fd_ < 0) {
     if (err) *err = errno;
     return false;

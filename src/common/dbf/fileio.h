@@ -17,8 +17,10 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens an existing file (or, with create, makes a missing one); false
-  // with errno kept in *err.
+  // Opens an existing file (or, with create, makes a missing one, and then a
+  // symbolic link at path is refused: a file the engine makes is never
+  // written through a link planted in a shared folder); false with errno
+  // kept in *err.
   bool open(const QString& path, bool writable, int* err, bool create = false);
   void close();
   bool isOpen() const { return fd_ >= 0; }
