@@ -202,3 +202,28 @@ TEST_F(Journaled, AnOpenThatSawAnUndoneSaveDoesNotTrustWhatItSaw) {
 }
 
 }  // namespace
+
+// A journal name planted as a link in the shared folder is not followed: the
+// save is refused and the link's target keeps its bytes.
+TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
+  QTemporaryDir other;
+  const QString victim = other.filePath("victim.txt");
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ostaje");
+  }
+  ASSERT_TRUE(QFile::link(victim, base() + ".jrn"));
+  auto t = Table::open(base(), true);
+  t->top();
+  ASSERT_FALSE(t->eof());
+  EXPECT_THROW(
+      {
+        t->put("NAME", QString("Novo ime"));
+        t->flush();
+      },
+      DbfError);
+  QFile f(victim);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("ostaje"));
+}
