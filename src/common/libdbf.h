@@ -29,7 +29,9 @@ using IndexList = QList<IndexDef>;
 // the list (an empty list: no creation and no comparison), builds the tags
 // when the index file is missing, then opens it shared or exclusive. confirm
 // (when given) is asked before a migration; false keeps the old table. On
-// failure false after a message, or with silent the text in *errorText.
+// failure false after a message, or with silent the text in *errorText; a
+// create or index build that cannot write (a full disk) fails so too, its
+// text writeFailure's and "Baza <title> nije otvorena.".
 bool OTVORI(const QString& path, bool exclusive, const QString& title, const QString& alias,
             const IndexList& indexes, const dbf::Structure& structure,
             const std::function<bool()>& confirm = {}, bool silent = false, QString* errorText = nullptr);
