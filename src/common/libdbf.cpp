@@ -109,43 +109,51 @@ bool OTVORI(const QString& path, bool exclusive, const QString& title, const QSt
     }
     return MSG(text);
   };
-  const QString base = libdbf::tableBase(path);
-  const dbf::Structure list = structure.isEmpty() ? structure : dbf::normalizeStructure(structure, base + ".dbf");
+  // A create, an index build or the undoing of a crashed save that cannot
+  // write (a full disk) leaves the table closed and is told; nothing half made stays.
+  try {
+    const QString base = libdbf::tableBase(path);
+    const dbf::Structure list = structure.isEmpty() ? structure : dbf::normalizeStructure(structure, base + ".dbf");
 
-  if (!list.isEmpty() && !dbf::existsIgnoringCase(base + ".dbf")) createTable(base, list);
+    if (!list.isEmpty() && !dbf::existsIgnoringCase(base + ".dbf")) createTable(base, list);
 
-  if (!NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "NET_USE"));
+    if (!NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "NET_USE"));
 
-  bool rebuild = false;  // the index must be made again even though the file exists
-  if (!list.isEmpty() && libdbf::mustMigrate(list, dbf::area(alias)->structure())) {
-    dbf::closeArea(alias);
-    if (confirm && !confirm()) {
-      rebuild = true;
-    } else {
-      QString why;
-      if (libdbf::migrate(base, path, alias, list, indexes, &why) == libdbf::Migration::Failed) return report(why);
-      if (!NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "CHG_STRU"));
-    }
-  }
-
-  if (!indexes.isEmpty() && (rebuild || !dbf::existsIgnoringCase(base + ".cdx"))) {
-    if (dbf::isUsed(alias)) dbf::closeArea(alias);
-    if (NET_USE2(base, true, 3, alias, false)) {
-      // Held alone now: an index that another copy built meanwhile is whole.
-      if (rebuild || !dbf::existsIgnoringCase(base + ".cdx")) {
-        libdbf::removeLeftovers(base);
-        dbf::area(alias)->rebuildIndex(libdbf::tagList(indexes));
-      }
+    bool rebuild = false;  // the index must be made again even though the file exists
+    if (!list.isEmpty() && libdbf::mustMigrate(list, dbf::area(alias)->structure())) {
       dbf::closeArea(alias);
-    } else if (rebuild || !dbf::existsIgnoringCase(base + ".cdx")) {
-      // (Unless another copy built the missing index meanwhile.)
-      return report(locked(title, "CHG_INDEX"));
+      if (confirm && !confirm()) {
+        rebuild = true;
+      } else {
+        QString why;
+        if (libdbf::migrate(base, path, alias, list, indexes, &why) == libdbf::Migration::Failed) return report(why);
+        if (!NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "CHG_STRU"));
+      }
     }
-  }
 
-  if (!dbf::isUsed(alias) && !NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "REINDEX"));
-  setControllingOrder(alias, indexes);
-  return true;
+    if (!indexes.isEmpty() && (rebuild || !dbf::existsIgnoringCase(base + ".cdx"))) {
+      if (dbf::isUsed(alias)) dbf::closeArea(alias);
+      if (NET_USE2(base, true, 3, alias, false)) {
+        // Held alone now: an index that another copy built meanwhile is whole.
+        if (rebuild || !dbf::existsIgnoringCase(base + ".cdx")) {
+          libdbf::removeLeftovers(base);
+          dbf::area(alias)->rebuildIndex(libdbf::tagList(indexes));
+        }
+        dbf::closeArea(alias);
+      } else if (rebuild || !dbf::existsIgnoringCase(base + ".cdx")) {
+        // (Unless another copy built the missing index meanwhile.)
+        return report(locked(title, "CHG_INDEX"));
+      }
+    }
+
+    if (!dbf::isUsed(alias) && !NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "REINDEX"));
+    setControllingOrder(alias, indexes);
+    return true;
+  } catch (const dbf::DbfError& e) {
+    const QString text = writeFailure(e.info());
+    if (text.isEmpty()) throw;
+    return report(text + "\r\n" + QString::fromUtf8("Baza %1 nije otvorena.").arg(title));
+  }
 }
 
 bool NET_USE2(const QString& path, bool exclusive, int tries, const QString& alias, bool readOnly,
@@ -174,6 +182,24 @@ bool PROVERI_TIPOVE(const dbf::Structure& list, const dbf::Structure& stored) {
     for (const dbf::FieldDef& b : stored)
       if (a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type != b.type) return true;
   return false;
+}
+
+QString writeFailure(const dbf::ErrorInfo& e) {
+  if (e.genCode != dbf::EG_WRITE && e.genCode != dbf::EG_CREATE) return {};
+  QString text = e.description + ": " + e.fileName;
+  if (e.osCode) text += QString(" (DOS Error %1)").arg(e.osCode);
+  return text;
+}
+
+bool upisan(const std::function<void()>& save) {
+  try {
+    save();
+    return true;
+  } catch (const dbf::DbfError& e) {
+    const QString text = writeFailure(e.info());
+    if (text.isEmpty()) throw;
+    return MSG(text + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
+  }
 }
 
 bool REC_LOCK(double seconds) {

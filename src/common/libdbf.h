@@ -5,6 +5,7 @@
 //
 // Paths name a table without extension ("<program folder>BAZE/INVOICE");
 // "\" is read as "/" and existing files are found ignoring letter case.
+#include "common/dbf/dbferror.h"
 #include "common/dbf/dbfformat.h"
 
 #include <QList>
@@ -28,7 +29,9 @@ using IndexList = QList<IndexDef>;
 // the list (an empty list: no creation and no comparison), builds the tags
 // when the index file is missing, then opens it shared or exclusive. confirm
 // (when given) is asked before a migration; false keeps the old table. On
-// failure false after a message, or with silent the text in *errorText.
+// failure false after a message, or with silent the text in *errorText; a
+// create or index build that cannot write (a full disk) fails so too, its
+// text writeFailure's and "Baza <title> nije otvorena.".
 bool OTVORI(const QString& path, bool exclusive, const QString& title, const QString& alias,
             const IndexList& indexes, const dbf::Structure& structure,
             const std::function<bool()>& confirm = {}, bool silent = false, QString* errorText = nullptr);
@@ -62,6 +65,16 @@ bool ADD_REC(double seconds);
 // present() left it; Failed when the seconds ran out.
 enum class KeyedAppend { Added, Present, Failed };
 KeyedAppend addRecordOnce(double seconds, const std::function<bool()>& present, const std::function<void()>& putKey);
+
+// A write the engine could not make (a full disk, a failed write or create).
+// The engine undoes a save whose write fails, so the program can go on.
+// writeFailure: the text that tells it, "<what failed>: <file> (DOS Error n)";
+// empty for every other error.
+QString writeFailure(const dbf::ErrorInfo& e);
+// Runs one save (its puts and the flush that writes them). A failed write is
+// shown (MSG): writeFailure's text and "Izmena nije upisana u bazu."; the
+// answer is then false. Every other error passes on.
+bool upisan(const std::function<void()>& save);
 
 // Record helpers.
 // Creates and opens exclusively the first free "TMP/TEMP000" .. "TMP/TEMP999"

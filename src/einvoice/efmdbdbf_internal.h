@@ -2,6 +2,7 @@
 // Shared by the store's operations: the store held open for one operation,
 // finding and locking a row, and text as a field stores it.
 #include "common/dbf/table.h"
+#include "common/libdbf.h"
 
 #include <QString>
 #include <functional>
@@ -48,7 +49,7 @@ using Popuna = std::function<void(bool added)>;
 // Present leaves the pointer on its row, unlocked). The key and the fields
 // are written in one save before the append lock goes, so no copy ever sees
 // the key without the row. Failed after "Ne može se dodati slog !"; a write
-// that fails throws (see upisan).
+// that fails throws (see upisan, common/libdbf.h).
 enum class Dodat { Da, Postoji, Ne };
 Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill = {});
 
@@ -56,11 +57,6 @@ Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill 
 // one save (the row stays locked). False after the lock or append message,
 // or after a failed write (upisan). `added` tells which.
 bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added = nullptr);
-
-// Runs one save of the store (its puts and the flush that writes them). A
-// write that fails (a full disk) leaves the table as before the save (the
-// engine undoes it) and is told with a message; the answer is then false.
-bool upisan(const std::function<void()>& save);
 
 // The text as the field of that width stores it (cut at a character
 // boundary), with trailing white space removed (common/texthelp.h).

@@ -1,6 +1,5 @@
 // Opening and closing the store, and the helpers its operations share.
 #include "common/apppath.h"
-#include "common/dbf/dbferror.h"
 #include "common/dbf/workarea.h"
 #include "common/files.h"
 #include "common/libdbf.h"
@@ -158,19 +157,6 @@ bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fil
     case Nadjen::Ne: break;  // appended and deleted again by another copy
   }
   return MSG(ERR_ADD());
-}
-
-bool upisan(const std::function<void()>& save) {
-  try {
-    save();
-    return true;
-  } catch (const dbf::DbfError& e) {
-    const dbf::ErrorInfo& i = e.info();
-    if (i.genCode != dbf::EG_WRITE && i.genCode != dbf::EG_CREATE) throw;
-    QString text = i.description + ": " + i.fileName;
-    if (i.osCode) text += QString(" (DOS Error %1)").arg(i.osCode);
-    return MSG(text + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
-  }
 }
 
 QString alltrim(const QString& s) {

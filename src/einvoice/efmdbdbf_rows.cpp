@@ -90,7 +90,7 @@ bool EFMDB_BRISI(const QVariant&, const EfmdbSlog& row) {
   if (!store.ok()) return false;
   dbf::Table& t = store.invoice();
   if (!lockRow(t, row)) return false;
-  if (!efmdb::upisan([&] {
+  if (!upisan([&] {
         t.markDeleted();
         t.flush();
       }))
@@ -113,7 +113,7 @@ std::optional<EfmOdobrenje> EFMDB_SG_ODOBRENO(const QVariant&, const EfmdbSlog& 
     return r;
   }
   if (!lockRow(t, row)) return std::nullopt;
-  if (!efmdb::upisan([&] {
+  if (!upisan([&] {
         t.put("ODOBRENO", *flag);
         t.put("NACINODOBR", way);
         t.flush();
@@ -136,7 +136,7 @@ std::optional<QString> EFMDB_SG_RAZLOG_ODBIJANJA(const QVariant&, const EfmdbSlo
     return r;
   }
   if (!lockRow(t, row)) return std::nullopt;
-  if (!efmdb::upisan([&] {
+  if (!upisan([&] {
         t.put("RAZLOGODB", *reason);
         t.flush();
       }))

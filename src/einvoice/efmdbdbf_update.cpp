@@ -110,7 +110,7 @@ void EFMDB_PISI_FALS(const QVariant&, const QString& ui, qint64 id) {
   efmdb::Otvorena store;
   if (!store.ok()) return;
   dbf::Table& t = store.fals();
-  if (!efmdb::upisan([&] {
+  if (!upisan([&] {
         if (!t.seek(efmdb::key(ui, id), false, true)) efmdb::appendRow(t, ui, id);
       }))
     return;

@@ -4,6 +4,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "common/libdbf.h"
 #include "common/msg.h"
 #include "common/picture.h"
 #include "ui/dbgarray.h"
@@ -64,7 +65,7 @@ void MySLOBUN::ZAPAMTI_KOMIT() {
   if (k.pib.trimmed().isEmpty()) return;
   bool opened = false;
   if (!OTVORI_KOMIT(opened)) return;
-  report(UPISI_KOMIT(k));
+  upisan([&k] { report(UPISI_KOMIT(k)); });
   ZATVORI_AKO(QStringLiteral("KOMIT"), opened);
 }
 
@@ -77,12 +78,15 @@ void MySLOBUN::ZAPAMTI_ARTIKLE() {
     if (PICTURE_OVERFLOW(VRATI_STR_VREDNOST(QStringLiteral("STOPA"), r)) ||
         PICTURE_OVERFLOW(VRATI_STR_VREDNOST(QStringLiteral("CENB"), r)))
       continue;
-    report(UPISI_ARTIKAL({.sifra = VRATI_STR_VREDNOST(QStringLiteral("ART_SIFRA"), r),
+    const SlobunArtikal a{.sifra = VRATI_STR_VREDNOST(QStringLiteral("ART_SIFRA"), r),
                           .barkod = VRATI_STR_VREDNOST(QStringLiteral("ART_BARKOD"), r),
                           .naziv = VRATI_STR_VREDNOST(QStringLiteral("ART_NAZIV"), r),
                           .jmere = VRATI_STR_VREDNOST(QStringLiteral("ART_JMERE"), r),
                           .stopa = VRATI_NUM_VREDNOST(QStringLiteral("STOPA"), r),
-                          .cenb = VRATI_NUM_VREDNOST(QStringLiteral("CENB"), r)}));
+                          .cenb = VRATI_NUM_VREDNOST(QStringLiteral("CENB"), r)};
+    // A failed write (a full disk) is told once: the rows after it would fail
+    // alike, and the next save writes every row again.
+    if (!upisan([&a] { report(UPISI_ARTIKAL(a)); })) break;
   }
   ZATVORI_AKO(QStringLiteral("ART"), opened);
 }

@@ -5,7 +5,10 @@
 // for the pickers.
 //
 // The save functions answer what happened to each record; the window shows
-// the messages. OTVORI shows its own message when a table cannot be opened.
+// the messages. A write that fails (a full disk) throws the engine's error
+// after the engine has undone that record's save (see upisan in
+// common/libdbf.h). OTVORI shows its own message when a table cannot be
+// opened, made or indexed.
 // Texts are stored as given, cut at the field width (never inside a
 // character); lookups pad the text to the field width and find only that key.
 #include <QList>

@@ -367,19 +367,17 @@ TEST_F(Opening, AnIndexThatCannotBeBuiltAloneGivesChgIndex) {
 }
 
 // A create that fails after it took the name is not taken for another
-// copy's table: the error is raised and no half table stays behind.
-TEST_F(Opening, AFailedCreateIsRaisedAndLeavesNoTable) {
+// copy's table: the failure is told and no half table stays behind.
+TEST_F(Opening, AFailedCreateIsToldAndLeavesNoTable) {
   QDir().mkpath(baze("INVOICE.fpt"));  // the memo file cannot be put in place
-  try {
-    OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice);
-    ADD_FAILURE() << "the failed create was not raised";
-  } catch (const dbf::DbfError& e) {
-    EXPECT_EQ(e.info().description, "Ne može se napraviti memo fajl");
-  }
+  EXPECT_FALSE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Ne može se napraviti memo fajl: ") + baze("INVOICE.fpt") +
+                                       " (DOS Error 21)\r\nBaza INVOICE nije otvorena."});
   EXPECT_FALSE(dbf::isUsed("INVOICE"));
   EXPECT_FALSE(dbf::existsIgnoringCase(baze("INVOICE.dbf")));
   EXPECT_EQ(QDir(baze()).entryList(QDir::Files | QDir::Hidden), QStringList());
   QDir(baze("INVOICE.fpt")).removeRecursively();
+  boxes.shown.clear();
   ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
   EXPECT_TRUE(boxes.shown.isEmpty());
 }

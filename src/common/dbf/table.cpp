@@ -486,6 +486,12 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
     w.commit();
     fresh.sync();
     fresh.close();
+  } catch (const DbfError& e) {
+    QFile::remove(tmp);
+    if (e.info().fileName != tmp) throw;
+    ErrorInfo i = e.info();  // named after the index it was to become, not its removed draft
+    i.fileName = path;
+    throw DbfError(i);
   } catch (...) {
     QFile::remove(tmp);
     throw;
