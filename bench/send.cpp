@@ -1,6 +1,7 @@
 // Sending an invoice with a 10 MB PDF to the HTTPS peer on loopback: the
 // send's two calls (upload and status), the whole send with its dialogs, and
-// a bare curl upload of the same file to the same peer. Prints figures only.
+// a bare curl upload of the same file to the same peer. Prints its figures,
+// also as RESULT lines.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -117,5 +118,10 @@ int main(int argc, char** argv) {
   std::printf("bare curl upload: %.1f ms\n", bare / rounds);
   std::printf("bare curl upload + status: %.1f ms\n", bareBoth / rounds);
   std::printf("ratio send calls / bare curl upload + status: %.2f\n", calls / bareBoth);
+  std::printf("RESULT send_calls_ms %.1f\n", calls / rounds);
+  std::printf("RESULT whole_send_ms %.1f\n", whole / rounds);
+  std::printf("RESULT bare_curl_upload_ms %.1f\n", bare / rounds);
+  std::printf("RESULT bare_curl_upload_status_ms %.1f\n", bareBoth / rounds);
+  std::printf("RESULT ratio %.2f\n", calls / bareBoth);
   return 0;
 }

@@ -90,15 +90,60 @@ qint64 requestBytes(const QByteArray& output) {
   return n.trimmed().toLongLong();
 }
 
-// Whether curl's trace shows the request going out. Its own lines start at
-// the beginning of a line; the data it dumps starts with an offset.
-bool traceShowsSending(const QByteArray& trace) {
-  for (const char* mark : {"=> Send header", "=> Send data"}) {
-    const QByteArray m(mark);
-    if (trace.startsWith(m) || trace.contains('\n' + m)) return true;
-  }
-  return false;
+// Whether curl's verbose lines show the request going out: it writes each
+// header line it has sent as "> ..." (TLS records and notes look otherwise).
+bool headersSent(const QByteArray& verbose) {
+  return verbose.startsWith("> ") || verbose.contains("\n> ") || verbose.contains("\r> ");
 }
+
+// Reads curl's standard error as it comes and tells whether bytes moved.
+// Progress meter lines ("\r" and twelve columns, once a second, also while
+// nothing moves) count when their received or sent column changed; any
+// other line (headers, TLS records, connection notes) counts as it comes.
+// A column shows whole bytes up to 99999, then k and M steps too small to
+// hide a transfer that could still end within the overall limit.
+class ProgressWatch {
+ public:
+  bool operator()(const QByteArray& piece) {
+    pending_ += piece;
+    bool moved = false;
+    qsizetype from = 0;
+    for (;;) {
+      qsizetype end = from;
+      while (end < pending_.size() && pending_[end] != '\r' && pending_[end] != '\n') ++end;
+      const bool complete = end < pending_.size();
+      const QByteArray line = pending_.mid(from, end - from);
+      if (meterLine(line)) moved = countsChanged(line) || moved;
+      else if (complete && !line.trimmed().isEmpty()) moved = true;
+      if (!complete) break;
+      from = end + 1;
+    }
+    // An unfinished line waits for the rest; a meter line read whole now is
+    // read again then, unchanged.
+    pending_ = pending_.mid(from);
+    return moved;
+  }
+
+ private:
+  // "  7  13.3M    0     0    7  1002k      0  9831k  0:00:01 --:--:--  0:00:01 9830k"
+  static bool meterLine(const QByteArray& line) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() < 12) return false;
+    bool ok = false;
+    const int percent = f[0].toInt(&ok);
+    return ok && percent >= 0 && percent <= 100;
+  }
+  bool countsChanged(const QByteArray& line) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    const QByteArray counts = f[3] + ' ' + f[5];
+    if (counts == counts_) return false;
+    counts_ = counts;
+    return true;
+  }
+
+  QByteArray pending_;
+  QByteArray counts_ = "0 0";
+};
 
 // Exits that only come before anything is sent.
 bool beforeSending(int code) {
@@ -156,12 +201,13 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
     return false;
   }
   QFile::remove(answerPath);
-  // curl traces every byte it sends or receives to standard output (flushed
-  // at once), so silence there is a stall; then, after the transfer, failed
-  // or not, it writes the request's size. The answer goes to its file as it
-  // arrives, so a call ended for a stall keeps what came.
+  // curl's progress meter and verbose lines on standard error show whether
+  // bytes move, so a meter that stands still is a stall; after the transfer,
+  // failed or not, it writes the request's size to standard output. The
+  // answer goes to its file as it arrives, so a call ended for a stall keeps
+  // what came.
   const QStringList lines =
-      configLines + QStringList{QStringLiteral("no-buffer"), QStringLiteral("trace-ascii = \"-\""),
+      configLines + QStringList{QStringLiteral("no-silent"), QStringLiteral("verbose"), QStringLiteral("no-buffer"),
                                 QStringLiteral("write-out = \"\\n") + QString::fromLatin1(kSentMark) +
                                     QStringLiteral("%{size_request}\\n\"")};
   platform::ProcessRequest request;
@@ -172,9 +218,10 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
   request.captureOutput = true;
   const int stallMs = std::max(1, limits.stallSeconds) * 1000;
   request.idleTimeoutMs = stallMs - std::min(1000, stallMs / 10);
+  request.progress = ProgressWatch();
   const platform::ProcessResult r = IZVRSI_BAT(recordPath, lines, request);
   ended.code = r.exitCode;
-  ended.requestSent = requestBytes(r.standardOutput) > 0 || traceShowsSending(r.standardOutput);
+  ended.requestSent = requestBytes(r.standardOutput) > 0 || headersSent(r.standardError);
   if (answer && r.started) READ_FILE(answerPath, answer, true);
   if (exit) *exit = ended;
   return r.exitCode == 0;

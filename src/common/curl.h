@@ -17,8 +17,8 @@ namespace korvan {
 struct CurlLimits {
   int connectSeconds = 20;
   int totalSeconds = 300;
-  // Ends once no byte has moved for this long: curl's trace of every byte
-  // sent or received is watched, and the call is ended a little before the
+  // Ends once no byte has moved for this long: curl's progress meter and
+  // verbose lines are watched, and the call is ended a little before the
   // limit, so that its message is up within it.
   int stallSeconds = 30;
 };
@@ -84,8 +84,8 @@ CurlFailure CURL_FAILURE(const CurlExit& exit);
 // into answer (when given; empty when there is none, also after a failure:
 // a cut answer may still name what the server did). true exactly when curl
 // ended with 0. Shows nothing. exit, when given, gets how curl ended. The
-// lines must send the answer to a file: curl's standard output carries its
-// trace.
+// lines must send the answer to a file: curl's standard output carries the
+// request's size.
 bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const QString& answerPath,
               const CurlLimits& limits, CurlExit* exit = nullptr, QByteArray* answer = nullptr);
 

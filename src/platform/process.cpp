@@ -17,7 +17,7 @@ namespace korvan::platform {
 
 // Off the main thread a plain blocking wait, or a local event loop when an
 // idle limit needs the output signals.
-bool waitForEnd(QProcess& p, int timeoutMs, int idleMs) {
+bool waitForEnd(QProcess& p, int timeoutMs, int idleMs, const std::function<bool()>& onOutput) {
   QCoreApplication* app = QCoreApplication::instance();
   const bool mainThread = app && QThread::currentThread() == app->thread();
   if (!mainThread && idleMs <= 0) return p.waitForFinished(timeoutMs > 0 ? timeoutMs : -1);
@@ -32,7 +32,9 @@ bool waitForEnd(QProcess& p, int timeoutMs, int idleMs) {
   idle.setSingleShot(true);
   if (idleMs > 0) {
     QObject::connect(&idle, &QTimer::timeout, &loop, &QEventLoop::quit);
-    auto restart = [&idle, idleMs] { idle.start(idleMs); };
+    auto restart = [&idle, idleMs, &onOutput] {
+      if (!onOutput || onOutput()) idle.start(idleMs);
+    };
     QObject::connect(&p, &QProcess::readyReadStandardOutput, &idle, restart);
     QObject::connect(&p, &QProcess::readyReadStandardError, &idle, restart);
     idle.start(idleMs);
@@ -65,15 +67,31 @@ class RealProcessRunner : public ProcessRunner {
     if (!p.waitForStarted(-1)) return result;
     result.started = true;
     const pid_t group = static_cast<pid_t>(p.processId());
-    const bool finished = waitForEnd(p, request.timeoutMs, request.captureOutput ? request.idleTimeoutMs : 0);
+    // A progress test reads the output as it comes, into the result.
+    std::function<bool()> onOutput;
+    if (request.captureOutput && request.progress) {
+      onOutput = [&p, &result, &request] {
+        bool moved = false;
+        for (const auto channel : {QProcess::StandardOutput, QProcess::StandardError}) {
+          p.setReadChannel(channel);
+          const QByteArray piece = p.readAll();
+          if (piece.isEmpty()) continue;
+          (channel == QProcess::StandardOutput ? result.standardOutput : result.standardError) += piece;
+          moved = request.progress(piece) || moved;
+        }
+        return moved;
+      };
+    }
+    const bool finished =
+        waitForEnd(p, request.timeoutMs, request.captureOutput ? request.idleTimeoutMs : 0, onOutput);
     if (!finished && p.state() != QProcess::NotRunning) {
       ::kill(-group, SIGKILL);
       p.waitForFinished(-1);
       result.timedOut = true;
     }
     if (request.captureOutput) {
-      result.standardOutput = p.readAllStandardOutput();
-      result.standardError = p.readAllStandardError();
+      result.standardOutput += p.readAllStandardOutput();
+      result.standardError += p.readAllStandardError();
     }
     if (result.timedOut) result.exitCode = kTimedOut;
     else if (p.exitStatus() == QProcess::CrashExit) result.exitCode = kCrashed;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QProcess;
 
 namespace korvan::platform {
@@ -26,6 +28,10 @@ struct ProcessRequest {
   // More than 0 (with captureOutput): the program is also ended, as on
   // time-out, once it has written nothing to stdout or stderr for this long.
   int idleTimeoutMs = 0;
+  // With an idle limit: given each piece of output as it arrives (stdout and
+  // stderr alike), tells whether it shows the program moving; only such output
+  // restarts the idle limit. Empty: any output does.
+  std::function<bool(const QByteArray& piece)> progress;
 };
 
 struct ProcessResult {
@@ -53,9 +59,10 @@ ProcessResult runProcess(const ProcessRequest& request);
 
 // Waits for the end of the started process p, at most timeoutMs (0 or less:
 // without limit); idleMs > 0 also ends the wait once p has written nothing for
-// that long. On the program's main thread the event loop keeps running
-// (windows repaint, timers fire) while user input is dropped. True when p has
-// ended.
-bool waitForEnd(QProcess& p, int timeoutMs, int idleMs = 0);
+// that long. onOutput, when given, is called on each arrival of output and
+// tells whether it restarts the idle limit (it may read the output itself).
+// On the program's main thread the event loop keeps running (windows repaint,
+// timers fire) while user input is dropped. True when p has ended.
+bool waitForEnd(QProcess& p, int timeoutMs, int idleMs = 0, const std::function<bool()>& onOutput = {});
 
 }  // namespace korvan::platform

@@ -75,6 +75,35 @@ TEST_F(CurlRunTest, AStallEndsTheCallCountedFromItsLastByte) {
   EXPECT_LT(ended - sent[0].lastByteMs, 2000 + 8000) << "a generous bound over the stall limit";
 }
 
+// An upload that keeps moving, slowly, for longer than the stall limit is
+// not cut: the bytes it sends count as much as the bytes it receives.
+TEST_F(CurlRunTest, ASlowUploadThatKeepsMovingRunsToItsEnd) {
+  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 60, .stallSeconds = 2};
+  const QString body = app.path() + QStringLiteral("/body.bin");
+  QFile f(body);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(24000, 'x'));
+  f.close();
+  peer.scriptPath("POST", "/s", {test::PeerAnswer::slow(0, "done")});
+  const QString answer = app.path() + QStringLiteral("/TMP/odg.dat");
+  QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), limits);
+  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + kHost + QStringLiteral("/s"))
+        << CURL_CFG_LINE(QStringLiteral("output"), answer)
+        << CURL_CFG_LINE(QStringLiteral("data-binary"), QStringLiteral("@") + body)
+        << QStringLiteral("limit-rate = 6k");
+  QElapsedTimer t;
+  t.start();
+  CurlExit exit;
+  QByteArray got;
+  EXPECT_TRUE(CURL_RUN(app.path() + QStringLiteral("/TMP/CURL.CFG"), lines, answer, limits, &exit, &got))
+      << exit.code;
+  EXPECT_GT(t.elapsed(), 3000) << "the upload lasted past the stall limit";
+  EXPECT_EQ(got, QByteArray("done"));
+  const QList<test::PeerRequest> received = peer.requests();
+  ASSERT_EQ(received.size(), 1);
+  EXPECT_EQ(received[0].body.size(), 24000);
+}
+
 // Only failures before the request left (name, connection, TLS, certificate,
 // not run) are "not sent"; every exit while the answer was read is a lost
 // answer, and a time-out, a stall or a send error is one once the request

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -176,6 +177,37 @@ TEST(Process, IdleLimitEndsOnlyAProgramThatFallsSilent) {
     EXPECT_EQ(busy.exitCode, 0);
     EXPECT_EQ(busy.standardOutput, "1\n2\n3\n4\n5\nend\n");
   }
+}
+
+// With a progress test only the output it accepts restarts the idle limit:
+// a program that keeps writing the same heartbeat is ended, one whose
+// heartbeat changes runs to its end; all output is kept either way.
+TEST(Process, AProgressTestDecidesWhichOutputKeepsAProgramAlive) {
+  auto runWatched = [](const QString& script) {
+    ProcessRequest r;
+    r.program = "/bin/sh";
+    r.arguments = {"-c", script};
+    r.timeoutMs = 60000;
+    r.captureOutput = true;
+    r.idleTimeoutMs = 1500;
+    r.progress = [last = '\0'](const QByteArray& piece) mutable {
+      const bool changed = piece.back() != last;
+      last = piece.back();
+      return changed;
+    };
+    return runProcess(r);
+  };
+  QElapsedTimer t;
+  t.start();
+  const ProcessResult same = runWatched("while :; do printf 0 >&2; sleep 0.3; done");
+  EXPECT_TRUE(same.timedOut);
+  EXPECT_LT(t.elapsed(), 30000);
+  EXPECT_TRUE(same.standardError.startsWith("000"));
+  const ProcessResult moving = runWatched("for i in 1 2 3 4 5 6 7 8 9; do printf $i >&2; sleep 0.3; done; echo end");
+  EXPECT_FALSE(moving.timedOut);
+  EXPECT_EQ(moving.exitCode, 0);
+  EXPECT_EQ(moving.standardError, "123456789");
+  EXPECT_EQ(moving.standardOutput, "end\n");
 }
 
 // A test runner: records requests and answers with a fixed exit code.
