@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace korvan::platform;
@@ -144,23 +145,27 @@ TEST(Process, TimeLimitHoldsWhileTheEventLoopRuns) {
   EXPECT_EQ(r.exitCode, kTimedOut);
 }
 
+// A shell script with an idle limit of 1.5 s, run on the main thread or on another.
+ProcessResult runIdle(const QString& script, bool mainThread,
+                      std::function<bool(const QByteArray&)> progress = {}) {
+  ProcessRequest r;
+  r.program = "/bin/sh";
+  r.arguments = {"-c", script};
+  r.timeoutMs = 60000;
+  r.captureOutput = true;
+  r.idleTimeoutMs = 1500;
+  r.progress = std::move(progress);
+  if (mainThread) return runProcess(r);
+  ProcessResult result;
+  std::unique_ptr<QThread> t(QThread::create([&] { result = runProcess(r); }));
+  t->start();
+  t->wait();
+  return result;
+}
+
 // The idle limit ends a program that has gone quiet, not one that keeps
 // writing past it, on the main thread and on another.
 TEST(Process, IdleLimitEndsOnlyAProgramThatFallsSilent) {
-  auto runIdle = [](const QString& script, bool mainThread) {
-    ProcessRequest r;
-    r.program = "/bin/sh";
-    r.arguments = {"-c", script};
-    r.timeoutMs = 60000;
-    r.captureOutput = true;
-    r.idleTimeoutMs = 1500;
-    if (mainThread) return runProcess(r);
-    ProcessResult result;
-    std::unique_ptr<QThread> t(QThread::create([&] { result = runProcess(r); }));
-    t->start();
-    t->wait();
-    return result;
-  };
   for (const bool mainThread : {true, false}) {
     SCOPED_TRACE(mainThread ? "main thread" : "other thread");
     const ProcessResult quiet = runIdle("echo a; sleep 30", mainThread);
@@ -183,31 +188,28 @@ TEST(Process, IdleLimitEndsOnlyAProgramThatFallsSilent) {
 // a program that keeps writing the same heartbeat is ended, one whose
 // heartbeat changes runs to its end; all output is kept either way.
 TEST(Process, AProgressTestDecidesWhichOutputKeepsAProgramAlive) {
-  auto runWatched = [](const QString& script) {
-    ProcessRequest r;
-    r.program = "/bin/sh";
-    r.arguments = {"-c", script};
-    r.timeoutMs = 60000;
-    r.captureOutput = true;
-    r.idleTimeoutMs = 1500;
-    r.progress = [last = '\0'](const QByteArray& piece) mutable {
-      const bool changed = piece.back() != last;
+  auto changed = [] {
+    return [last = '\0'](const QByteArray& piece) mutable {
+      const bool moved = piece.back() != last;
       last = piece.back();
-      return changed;
+      return moved;
     };
-    return runProcess(r);
   };
-  QElapsedTimer t;
-  t.start();
-  const ProcessResult same = runWatched("while :; do printf 0 >&2; sleep 0.3; done");
-  EXPECT_TRUE(same.timedOut);
-  EXPECT_LT(t.elapsed(), 30000);
-  EXPECT_TRUE(same.standardError.startsWith("000"));
-  const ProcessResult moving = runWatched("for i in 1 2 3 4 5 6 7 8 9; do printf $i >&2; sleep 0.3; done; echo end");
-  EXPECT_FALSE(moving.timedOut);
-  EXPECT_EQ(moving.exitCode, 0);
-  EXPECT_EQ(moving.standardError, "123456789");
-  EXPECT_EQ(moving.standardOutput, "end\n");
+  for (const bool mainThread : {true, false}) {
+    SCOPED_TRACE(mainThread ? "main thread" : "other thread");
+    QElapsedTimer t;
+    t.start();
+    const ProcessResult same = runIdle("while :; do printf 0 >&2; sleep 0.3; done", mainThread, changed());
+    EXPECT_TRUE(same.timedOut);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_TRUE(same.standardError.startsWith("000"));
+    const ProcessResult moving =
+        runIdle("for i in 1 2 3 4 5 6 7 8 9; do printf $i >&2; sleep 0.3; done; echo end", mainThread, changed());
+    EXPECT_FALSE(moving.timedOut);
+    EXPECT_EQ(moving.exitCode, 0);
+    EXPECT_EQ(moving.standardError, "123456789");
+    EXPECT_EQ(moving.standardOutput, "end\n");
+  }
 }
 
 // A test runner: records requests and answers with a fixed exit code.
