@@ -46,13 +46,6 @@ Boja boja(qint64 id, const EfmPromene& changes) {
   }
 }
 
-QList<Boja> boje(const QList<QVariantList>& rows, const EfmPromene& changes) {
-  QList<Boja> out(rows.size(), Boja::Nema);
-  if (changes.isEmpty()) return out;
-  for (qsizetype i = 0; i < rows.size(); ++i) out[i] = boja(rows[i].value(LR_ID).toLongLong(), changes);
-  return out;
-}
-
 QString imeBoje(Boja b) {
   switch (b) {
     case Boja::Zuta: return QStringLiteral("yellow");
@@ -67,9 +60,7 @@ QStringList polja() {
           QStringLiteral("DATPROM"), QStringLiteral("DATDOSP"), QStringLiteral("IZNOS"),  QStringLiteral("KOMITENT")};
 }
 
-Red red(const QVariantList& r, const EfmPromene& changes) { return red(r, boja(r.value(LR_ID).toLongLong(), changes)); }
-
-Red red(const QVariantList& r, Boja b) {
+Red red(const QVariantList& r, const EfmPromene& changes) {
   Red out;
   out.recno = r.value(LR_RECNO).toUInt();
   out.id = r.value(LR_ID).toLongLong();
@@ -79,7 +70,7 @@ Red red(const QVariantList& r, Boja b) {
   out.vrednosti = {r.value(LR_STATUS).toString(), r.value(LR_BRDOK).toString(), r.value(LR_TIPDOK).toString(),
                    date(LR_DATIZD), date(LR_DATPROM), date(LR_DATDOSP), r.value(LR_IZNOS).toDouble(),
                    r.value(LR_KOMITENT).toString()};
-  out.boja = b;
+  out.boja = boja(out.id, changes);
   return out;
 }
 

@@ -22,9 +22,6 @@ QString direction(const QString& stored);
 // The background of a listed row: the first change mark of its id decides.
 enum class Boja { Nema, Zuta, Losos };
 Boja boja(qint64 id, const EfmPromene& changes);
-// The backgrounds of listed rows (EfmRedListe), in their order: looked up in
-// one pass, so that a long fill does not look between its cells.
-QList<Boja> boje(const QList<QVariantList>& storeRows, const EfmPromene& changes);
 // "yellow" and "salmon" as the platform's named colours; empty for none.
 QString imeBoje(Boja b);
 
@@ -40,7 +37,6 @@ struct Red {
   Boja boja = Boja::Nema;
 };
 Red red(const QVariantList& storeRow, const EfmPromene& changes);
-Red red(const QVariantList& storeRow, Boja boja);
 
 // An id as the ids answer gives it (a JSON number or text): a whole positive
 // number, else 0.

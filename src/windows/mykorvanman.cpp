@@ -174,12 +174,11 @@ void MyKORVANMAN::POPUNI_TABELU() {
   const QPointer<QAbstractItemModel> model = oTABELA->model();
   const bool wasBlocked = model->blockSignals(true);
   const QBrush yellow(QColor(kman::imeBoje(kman::Boja::Zuta))), salmon(QColor(kman::imeBoje(kman::Boja::Losos)));
-  const QList<kman::Boja> colours = kman::boje(aTABELA, aMENJANO);
   int filled = 0;
   for (; filled < count; ++filled) {
     if (box.Due()) box.Disp(QString::number(filled + 1).rightJustified(8) + u'/' + total);
     if (box.lPREKID || !oTABELA) break;
-    const kman::Red r = kman::red(aTABELA[filled], colours[filled]);
+    const kman::Red r = kman::red(aTABELA[filled], aMENJANO);
     const QString tag = QString::number(r.recno);
     std::optional<QBrush> background;
     if (r.boja == kman::Boja::Zuta) background = yellow;

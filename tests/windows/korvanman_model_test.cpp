@@ -20,12 +20,14 @@ TEST(KorvanmanModel, FirstMarkOfTheIdDecidesTheColour) {
   EXPECT_EQ(boja(5, changes), Boja::Losos);
   EXPECT_EQ(boja(7, changes), Boja::Zuta);
   EXPECT_EQ(boja(8, changes), Boja::Nema);
-  // The colours of listed rows, in their order, as each row's own lookup gives them.
+  // The colours of listed rows, as each row's own lookup gives them.
   auto row = [](qint64 id) { return QVariantList{1u, id}; };
   const QList<QVariantList> rows = {row(8), row(7), row(5), row(7)};
-  EXPECT_EQ(boje(rows, changes), (QList<Boja>{Boja::Nema, Boja::Zuta, Boja::Losos, Boja::Zuta}));
-  EXPECT_EQ(boje(rows, {}), QList<Boja>(4, Boja::Nema));
-  EXPECT_EQ(red(rows[2], changes).boja, Boja::Losos);
+  const QList<Boja> want = {Boja::Nema, Boja::Zuta, Boja::Losos, Boja::Zuta};
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(red(rows[i], changes).boja, want[i]) << i;
+    EXPECT_EQ(red(rows[i], {}).boja, Boja::Nema) << i;
+  }
   EXPECT_EQ(imeBoje(Boja::Zuta), "yellow");
   EXPECT_EQ(imeBoje(Boja::Losos), "salmon");
   EXPECT_EQ(imeBoje(Boja::Nema), "");
