@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
+#include <tuple>
+
 #include "common/msg.h"
 #include "common/waitcursor.h"
 #include "settings/nbsask.h"
@@ -235,11 +237,22 @@ void MySLOBUN::UZMI_SEL_CLIPB(QLineEdit* edit, QTextEdit* pane) {
 void MySLOBUN::KOMIT_OD_NBS() {
   const std::optional<NbsFirma> f = askRegister(oleKOMIT_PIB->text(), oFont);
   if (!f) return;
-  oleKOMIT_NAZIV->setText(f->name);
-  oleKOMIT_MESTO->setText(f->place);
-  oleKOMIT_ADRESA->setText(f->address);
-  oleKOMIT_PIB->setText(f->pib);
-  oleKOMIT_MATBROJ->setText(f->registrationNumber);
+  // The fields stop at what the buyer table keeps; a longer value from the
+  // register is cut there, and the user is told which.
+  const QList<std::tuple<QLineEdit*, QString, const char*>> taken = {
+      {oleKOMIT_NAZIV, f->name, "Naziv kupca"},
+      {oleKOMIT_MESTO, f->place, "Mesto kupca"},
+      {oleKOMIT_ADRESA, f->address, "Adresa kupca"},
+      {oleKOMIT_PIB, f->pib, "PIB kupca"},
+      {oleKOMIT_MATBROJ, f->registrationNumber, "Matični broj kupca"}};
+  QStringList cut;
+  for (const auto& [edit, value, label] : taken) {
+    edit->setText(value);
+    if (edit->text() != value) cut << QString::fromUtf8(label);
+  }
+  if (!cut.isEmpty())
+    MSG(QString::fromUtf8("Podaci od NBS su duži nego što ih tabela kupaca čuva, pa su skraćeni:\n") +
+        cut.join(QStringLiteral(", ")) + QString::fromUtf8("\nProverite ih pre pravljenja XML fajla!"));
 }
 
 }  // namespace korvan

@@ -15,6 +15,7 @@
 #include "support/peer.h"
 #include "ui/modal.h"
 #include "windows/izsrc_cells.h"
+#include "windows/slobun_tables.h"
 #include "windows/winparts.h"
 
 using namespace korvan;
@@ -440,6 +441,31 @@ TEST_F(SlobunRegister, AFoundCompanyOverwritesFiveFieldsAndKeepsTheRest) {
   EXPECT_EQ(cursor.shape(), int(Qt::WaitCursor));
   ASSERT_EQ(peer.requests().size(), 1);
   EXPECT_EQ(peer.requests()[0].queryValue("pib"), "101234567");
+}
+
+// A register name longer than the buyer table keeps is cut at a whole
+// letter where the table cuts it, and the user is told which field was cut.
+TEST_F(SlobunRegister, ANameLongerThanTheTableKeepsIsCutAndTold) {
+  const QString name = QString::fromUtf8("JAVNO KOMUNALNO PREDUZEĆE ZA PROIZVODNJU I DISTRIBUCIJU TOPLOTNE ENERGIJE "
+                                         "GRADA NIŠA DOO");
+  QByteArray page = kPage;
+  page.replace("NOVA &#262;ELIJA DOO", name.toUtf8());
+  peer.scriptPath("GET", kRegisterPath, {test::PeerAnswer::html(page)});
+  MySLOBUN* w = filledBuyer();
+  lookUp(w, "101234567");
+  const QString kept = w->oleKOMIT_NAZIV->text();
+  EXPECT_TRUE(name.startsWith(kept)) << kept.toStdString();
+  EXPECT_LT(kept.size(), name.size());
+  int width = 0;
+  for (const dbf::FieldDef& f : KOMIT_STRUKTURA())
+    if (f.name == "NAZIV") width = f.len;
+  ASSERT_GT(width, 0);
+  EXPECT_LE(kept.toUtf8().size(), width);
+  EXPECT_GT(kept.toUtf8().size(), width - 2) << "cut only at the width, a whole letter kept";
+  EXPECT_EQ(w->oleKOMIT_ADRESA->text(), "Nova 2");
+  ASSERT_EQ(boxes.texts().size(), 1);
+  EXPECT_EQ(boxes.texts()[0], QString::fromUtf8("Podaci od NBS su duži nego što ih tabela kupaca čuva, pa su "
+                                                "skraćeni:\nNaziv kupca\nProverite ih pre pravljenja XML fajla!"));
 }
 
 TEST_F(SlobunRegister, FailuresLeaveTheBuyerAsItWas) {
