@@ -1,8 +1,5 @@
 #include "app/messages.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QString>
@@ -11,13 +8,13 @@
 
 #include "common/apppath.h"
 #include "common/msg.h"
+#include "common/msglog.h"
 
 namespace korvan {
 namespace {
 
 QMutex g_mutex;
 bool g_installed = false;
-QString g_qtLogChecked;  // the program folder whose QT.TXT was checked
 thread_local bool t_inside = false;
 
 bool isOwn(const char* category) {
@@ -44,15 +41,7 @@ QString line(QtMsgType type, const QMessageLogContext& context, const QString& t
 void writeQtLog(const QString& text) {
   const QString folder = GETAPPPATH();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-  if (!QDir().mkpath(folder + QStringLiteral("LOG"))) return;
-  QFile f(folder + QStringLiteral("LOG/QT.TXT"));
-  if (g_qtLogChecked != folder) {
-    g_qtLogChecked = folder;
-    if (f.size() > kQtLogLimit) f.remove();
-  }
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  f.write(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")).toUtf8() +
-          text.toUtf8() + "\r\n");
+  appendLog(QStringLiteral("QT.TXT"), text, kQtLogLimit);
 }
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {

@@ -82,11 +82,6 @@ class Taking {
   bool hasTurn_ = false;
 };
 
-bool onMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
 // Tries until the lock is taken or the time is up, the event loop running.
 bool waitOnMainThread(Taking& taking, int waitMs) {
   bool got = false;
@@ -135,7 +130,7 @@ CallFilesLock::CallFilesLock(const QString& configPath, int waitMs)
     held_ = true;
     return;
   }
-  if (onMainThread()) {
+  if (platform::onMainThread()) {
     held_ = waitOnMainThread(taking, waitMs);
   } else {
     const QDeadlineTimer deadline(waitMs);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace korvan::efmdb {
 
@@ -70,7 +71,8 @@ bool naSlogu(dbf::Table& t, quint32 recno, const QString& ui, qint64 id);
 qint64 storedId(dbf::Table& t);
 // The same with INV_ID's field position, for loops over many rows.
 qint64 storedId(dbf::Table& t, int idPos);
-// Tells that the amount of the e-invoice does not fit into IZNOS.
-void amountDoesNotFit(double amount, qint64 id);
+// The amount as IZNOS stores it (its decimals, rounded as written);
+// nullopt, after the message that it does not fit, when it does not.
+std::optional<QByteArray> storedAmount(dbf::Table& t, double amount, qint64 id);
 
 }  // namespace korvan::efmdb

@@ -1,5 +1,7 @@
 // Opening and closing the store, and the helpers its operations share.
 #include "common/apppath.h"
+#include "common/dbf/dbferror.h"
+#include "common/dbf/dbfformat.h"
 #include "common/dbf/workarea.h"
 #include "common/files.h"
 #include "common/libdbf.h"
@@ -170,10 +172,15 @@ QString stored(const QString& text, int width) {
   return rtrim(dbf::decodeText(dbf::fitBytes(text.toUtf8(), width)));
 }
 
-void amountDoesNotFit(double amount, qint64 id) {
-  MSG(QString::fromUtf8("Iznos %1 e-fakture %2 ne staje u polje IZNOS, iznos nije upisan !")
-          .arg(amount, 0, 'f', 2)
-          .arg(id));
+std::optional<QByteArray> storedAmount(dbf::Table& t, double amount, qint64 id) {
+  try {
+    return dbf::encodeNumber(amount, t.field(t.fieldPos("IZNOS")), t.dbfPath());
+  } catch (const dbf::DbfError&) {
+    MSG(QString::fromUtf8("Iznos %1 e-fakture %2 ne staje u polje IZNOS, iznos nije upisan !")
+            .arg(amount, 0, 'f', 2)
+            .arg(id));
+    return std::nullopt;
+  }
 }
 
 bool naSlogu(dbf::Table& t, quint32 recno, const QString& ui, qint64 id) {

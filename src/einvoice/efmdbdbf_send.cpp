@@ -1,5 +1,4 @@
 // Recording a sent invoice from its status answer.
-#include "common/dbf/dbferror.h"
 #include "common/files.h"
 #include "common/msg.h"
 #include "common/texthelp.h"
@@ -74,13 +73,7 @@ QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const Q
   if (!store.ok()) return QString();
   dbf::Table& t = store.invoice();
   const QString ui = QString::fromLatin1(EFM_IZLAZNI);
-  bool amountFits = true;  // told before any lock is held
-  try {
-    dbf::encodeNumber(record.WZA_UPLATU, t.field(t.fieldPos("IZNOS")), t.dbfPath());
-  } catch (const dbf::DbfError&) {
-    efmdb::amountDoesNotFit(record.WZA_UPLATU, id);
-    amountFits = false;
-  }
+  const bool amountFits = efmdb::storedAmount(t, record.WZA_UPLATU, id).has_value();  // told before any lock is held
   // The id already names another document: the answer is not this send's
   // (another send's answer came back), so that row stays as it is.
   const int brdok = t.fieldPos("BRDOK");

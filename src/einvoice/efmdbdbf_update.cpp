@@ -1,5 +1,4 @@
 // Rows from downloaded headers, existence tests and the FALS list.
-#include "common/dbf/dbferror.h"
 #include "common/msg.h"
 #include "common/texthelp.h"
 #include "einvoice/efmdbdbf.h"
@@ -33,17 +32,6 @@ bool putDate(dbf::Table& t, const char* name, const QVariant& value) {
   if (old == d || (!old.isValid() && !d.isValid())) return false;
   t.put(name, d);
   return true;
-}
-
-// The amount as the field stores it (its decimals, rounded as written);
-// nullopt, after the message, when it does not fit.
-std::optional<QByteArray> storedAmount(dbf::Table& t, double amount, qint64 id) {
-  try {
-    return dbf::encodeNumber(amount, t.field(t.fieldPos("IZNOS")), t.dbfPath());
-  } catch (const dbf::DbfError&) {
-    efmdb::amountDoesNotFit(amount, id);
-    return std::nullopt;
-  }
 }
 
 bool putAmount(dbf::Table& t, double amount, const std::optional<QByteArray>& want) {
@@ -80,7 +68,7 @@ bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& 
   if (!store.ok()) return false;
   dbf::Table& t = store.invoice();
   const double amount = header.value(ZAG_IZNOS).toDouble();
-  const std::optional<QByteArray> storedIznos = storedAmount(t, amount, id);  // told before any lock is held
+  const std::optional<QByteArray> storedIznos = efmdb::storedAmount(t, amount, id);  // told before any lock is held
   bool added = false, changed = false;
   // The whole row in one save: a failed write or a crash leaves it as it was.
   const auto fill = [&](bool) {

@@ -22,12 +22,12 @@ NoWaitDisplay& noDisplay() {
 WaitDisplay* current = nullptr;
 int depth = 0;  // blockers of the main thread alive now
 
+}  // namespace
+
 bool onMainThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
 }
-
-}  // namespace
 
 WaitDisplay& waitDisplay() { return current ? *current : noDisplay(); }
 

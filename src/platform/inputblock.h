@@ -42,6 +42,9 @@ class WaitDisplay {
   virtual void inputTaken() = 0;
 };
 
+// True when a QCoreApplication exists and this is its thread.
+bool onMainThread();
+
 // The display in force (one that shows nothing unless another was installed).
 WaitDisplay& waitDisplay();
 // Installs d (not owned); nullptr puts back the one that shows nothing. During

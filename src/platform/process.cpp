@@ -1,9 +1,7 @@
 #include "platform/process.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -18,8 +16,7 @@ namespace korvan::platform {
 // Off the main thread a plain blocking wait, or a local event loop when an
 // idle limit needs the output signals.
 bool waitForEnd(QProcess& p, int timeoutMs, int idleMs, const std::function<bool()>& onOutput) {
-  QCoreApplication* app = QCoreApplication::instance();
-  const bool mainThread = app && QThread::currentThread() == app->thread();
+  const bool mainThread = onMainThread();
   if (!mainThread && idleMs <= 0) return p.waitForFinished(timeoutMs > 0 ? timeoutMs : -1);
   if (p.state() == QProcess::NotRunning) return true;
   QEventLoop loop;

@@ -1,10 +1,8 @@
 #include "settings/httpget.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,14 +15,9 @@ namespace {
 
 const QString kNotRetrieved = QStringLiteral("ERROR - file can't be retrieved ");
 
-bool onMainThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
 // Waits until done() holds or the deadline passes; true when done.
 bool waitFor(QTcpSocket& s, const std::function<bool()>& done, const QDeadlineTimer& deadline) {
-  if (!onMainThread()) {
+  if (!platform::onMainThread()) {
     while (!done() && !deadline.hasExpired()) {
       const int left = int(std::max<qint64>(1, deadline.remainingTime()));
       if (s.state() == QAbstractSocket::ConnectedState) s.waitForReadyRead(left);

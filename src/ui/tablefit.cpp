@@ -23,6 +23,7 @@ class ColumnFit : public QObject {
     for (int c = 0; c < h->count(); ++c) wanted_ << h->sectionSize(c);
     if (stretch) h->setStretchLastSection(true);
     table->viewport()->installEventFilter(this);
+    connect(h, &QHeaderView::sectionResized, this, &ColumnFit::resized);
   }
 
   // Each visible column gets its least width and the same share of what it
@@ -43,8 +44,10 @@ class ColumnFit : public QObject {
     }
     double share = 1.0;
     if (wanted > room) share = wanted > leastSum ? std::max(0.0, double(room - leastSum) / double(wanted - leastSum)) : 0.0;
+    fitting_ = true;
     for (int c = 0; c < h->count(); ++c)
       if (!h->isSectionHidden(c)) table_->setColumnWidth(c, least[c] + int((wanted_[c] - least[c]) * share));
+    fitting_ = false;
   }
 
  protected:
@@ -57,8 +60,26 @@ class ColumnFit : public QObject {
  private:
   QTableView* table_;
   const QList<int> given_;
+  // A width set by the user (or the program) is wanted from now on. Not the
+  // fit's own widths, a section hidden (to 0) or shown again (from 0), nor a
+  // stretched last section, which the header sizes to the room.
+  void resized(int c, int oldSize, int newSize) {
+    const QHeaderView* h = table_->horizontalHeader();
+    if (fitting_ || oldSize == 0 || newSize == 0 || c >= wanted_.size()) return;
+    if (h->stretchLastSection() && c == lastVisible(h)) return;
+    if (h->sectionResizeMode(c) != QHeaderView::Interactive && h->sectionResizeMode(c) != QHeaderView::Fixed) return;
+    wanted_[c] = newSize;
+  }
+
+  static int lastVisible(const QHeaderView* h) {
+    for (int v = h->count() - 1; v >= 0; --v)
+      if (!h->isSectionHidden(h->logicalIndex(v))) return h->logicalIndex(v);
+    return -1;
+  }
+
   QList<int> wanted_;
   int lastWidth_ = -1;
+  bool fitting_ = false;  // the fit is setting the widths
 };
 
 ColumnFit* fitOf(QTableView* table) {

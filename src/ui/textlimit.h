@@ -7,13 +7,15 @@
 #include <QHash>
 #include <QString>
 
+#include "platform/ini.h"
+
 class QAbstractItemView;
 class QLineEdit;
 
 namespace korvan {
 
 // What one INI value keeps.
-inline constexpr int INI_VALUE_BYTES = 1023;
+inline constexpr int INI_VALUE_BYTES = int(platform::kIniValueMax);
 
 // The editor holds at most bytes bytes of UTF-8 (a validator of its own,
 // owned by the editor; the editor's character limit follows).

@@ -67,7 +67,7 @@ int osCodeFromErrno(int err) {
     case EACCES: case EPERM: return 5;
     case EROFS: return 19;
     case EAGAIN: return kSharingViolation;
-    case EEXIST: return 80;
+    case EEXIST: return kFileExists;
     case ENOSPC: return 112;
     default: return err;
   }
