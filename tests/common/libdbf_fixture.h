@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -65,10 +64,7 @@ inline QStringList filesIn(const QString& folder) {
   return l;
 }
 inline QString id20(int id) { return QString::number(id).rightJustified(20, ' '); }
-inline void touch(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-}
+using dbf::test::touch;
 using dbf::test::waitForFile;
 
 class LibdbfTest : public ::testing::Test {

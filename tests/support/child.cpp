@@ -1,6 +1,9 @@
 #include "support/child.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include <csignal>
 #include <cstdlib>
@@ -40,5 +43,14 @@ int waitChild(qint64 pid, int timeoutMs) {
 }
 
 bool isChild() { return qEnvironmentVariableIsSet("KORVAN_TEST_CHILD"); }
+
+void waitForFile(const QString& path, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs && !QFileInfo::exists(path); waited += 10) QThread::msleep(10);
+}
+
+bool touch(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly);
+}
 
 }  // namespace korvan::test

@@ -14,4 +14,10 @@ int waitChild(qint64 pid, int timeoutMs = 120000);
 // True in a child started by startChild.
 bool isChild();
 
+// Signals between the processes of a test, through files in a shared folder.
+// Waits until the file exists, for at most timeoutMs (the caller checks it).
+void waitForFile(const QString& path, int timeoutMs = 30000);
+// Makes the file, empty (an existing one is emptied); false when it cannot.
+bool touch(const QString& path);
+
 }  // namespace korvan::test

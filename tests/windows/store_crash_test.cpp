@@ -133,8 +133,8 @@ class Writes : public dbf::WriteObserver {
     ++count;
     if (count == killAt) ::raise(SIGKILL);
     if (count == pauseAt) {
-      QFile(env("PAUSED")).open(QIODevice::WriteOnly);
-      for (int i = 0; i < 3000 && !QFileInfo::exists(env("GO")); ++i) QThread::msleep(10);
+      dbf::test::touch(env("PAUSED"));
+      dbf::test::waitForFile(env("GO"));
     }
     return 0;
   }
@@ -326,11 +326,11 @@ TEST_F(StoreCrash, AnOpenWaitsForALiveSaveAndLeavesItsJournalAlone) {
       "StoreCrashChild.DISABLED_Save",
       {"APP=" + GETAPPPATH(), "CASE=" + QString(c.name), "COUNT=" + file("count"),
        "PAUSE_AT=" + QString::number(writes - 1), "PAUSED=" + paused, "GO=" + go});
-  for (int i = 0; i < 3000 && !QFileInfo::exists(paused); ++i) QThread::msleep(10);
+  dbf::test::waitForFile(paused);
   ASSERT_TRUE(QFileInfo::exists(paused));
   std::thread later([&] {
     QThread::msleep(400);
-    QFile(go).open(QIODevice::WriteOnly);
+    dbf::test::touch(go);
   });
   const Rows seen = rows(c.table);  // waits for the save to end
   later.join();

@@ -126,11 +126,6 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order) {
                                        << " is " << show(got, i) << " where " << show(want, i) << " is wanted";
 }
 
-
-void waitForFile(const QString& path, int ms) {
-  for (int i = 0; i < ms / 10 && !QFile::exists(path); ++i) usleep(10000);
-}
-
 const Structure& storeLike() {
   static const Structure s = {{"UI", 'C', 1, 0}, {"INV_ID", 'C', 20, 0}, {"KOMITENT", 'C', 40, 0},
                               {"IZNOS", 'N', 14, 2}, {"XML", 'M', 10, 0}};

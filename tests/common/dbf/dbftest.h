@@ -41,9 +41,9 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order);
 // Child processes that run one test of this program (support/child.h).
 using korvan::test::isChild;
 using korvan::test::startChild;
+using korvan::test::touch;
 using korvan::test::waitChild;
-// Waits until the file exists (a child's signal), for at most ms.
-void waitForFile(const QString& path, int ms = 30000);
+using korvan::test::waitForFile;
 // The INVOICE-like table the process tests share: a key, a partner, an
 // amount and a memo.
 const Structure& storeLike();
