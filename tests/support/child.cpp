@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <csignal>
@@ -43,6 +45,29 @@ int waitChild(qint64 pid, int timeoutMs) {
 }
 
 bool isChild() { return qEnvironmentVariableIsSet("KORVAN_TEST_CHILD"); }
+
+ChildRun runChildCaptured(const QString& testName, const QMap<QString, QString>& set, const QStringList& unset,
+                          int timeoutMs) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : unset) env.remove(name);
+  for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=" + testName, QStringLiteral("--gtest_also_run_disabled_tests")});
+  ChildRun r;
+  r.finished = child.waitForFinished(timeoutMs);
+  if (!r.finished) {
+    child.kill();
+    child.waitForFinished();
+  } else {
+    r.crashed = child.exitStatus() != QProcess::NormalExit;
+    if (!r.crashed) r.code = child.exitCode();
+  }
+  r.out = child.readAllStandardOutput();
+  r.err = child.readAllStandardError();
+  return r;
+}
 
 void waitForFile(const QString& path, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs && !QFileInfo::exists(path); waited += 10) QThread::msleep(10);
