@@ -10,6 +10,7 @@
 #include "common/dbf/dbftest.h"
 #include "support/scriptedpresenter.h"
 #include "support/programfolder.h"
+#include "support/qstringprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-// Texts in failure messages as text, not as 2-byte objects.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace korvan::libdbftest {
 

@@ -24,6 +24,7 @@
 #include "common/libdbf.h"
 #include "einvoice/efmdbdbf.h"
 #include "support/programfolder.h"
+#include "support/qstringprint.h"
 #include "support/scriptedpresenter.h"
 #include "windows/slobun_tables.h"
 #include "windows/slobun_tables_fixture.h"
@@ -32,9 +33,6 @@ using namespace korvan;
 using dbf::test::dbfDumpRecords;
 using dbf::test::dbfreadRecords;
 using dbf::test::indexDump;
-
-// Texts in failure messages as text.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
