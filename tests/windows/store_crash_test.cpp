@@ -164,24 +164,10 @@ class StoreCrash : public test::SlobunTablesTest {
   QString baze() const { return GETAPPPATH() + "BAZE"; }
   QString file(const QString& n) const { return dir.filePath(n); }
 
-  std::map<QString, QByteArray> snapshot() const {
-    std::map<QString, QByteArray> files;
-    for (const QString& n : QDir(baze()).entryList(QDir::Files)) {
-      QFile f(baze() + "/" + n);
-      f.open(QIODevice::ReadOnly);
-      files[n] = f.readAll();
-    }
-    return files;
-  }
-  void restore(const std::map<QString, QByteArray>& files) const {
+  dbf::test::FolderFiles snapshot() const { return dbf::test::snapshotFolder(baze()); }
+  void restore(const dbf::test::FolderFiles& files) const {
     dbf::closeAllAreas();
-    QDir(baze()).removeRecursively();
-    QDir().mkpath(baze());
-    for (const auto& [n, b] : files) {
-      QFile f(baze() + "/" + n);
-      f.open(QIODevice::WriteOnly);
-      f.write(b);
-    }
+    dbf::test::restoreFolder(baze(), files);
   }
   // The visible rows of the table in record order, every field as text.
   Rows rows(const QString& table) const {

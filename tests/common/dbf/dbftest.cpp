@@ -126,6 +126,26 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order) {
                                        << " is " << show(got, i) << " where " << show(want, i) << " is wanted";
 }
 
+FolderFiles snapshotFolder(const QString& folder) {
+  FolderFiles files;
+  for (const QString& n : QDir(folder).entryList(QDir::Files)) {
+    QFile f(folder + "/" + n);
+    f.open(QIODevice::ReadOnly);
+    files[n] = f.readAll();
+  }
+  return files;
+}
+
+void restoreFolder(const QString& folder, const FolderFiles& files) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  for (const auto& [n, b] : files) {
+    QFile f(folder + "/" + n);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+  }
+}
+
 const Structure& storeLike() {
   static const Structure s = {{"UI", 'C', 1, 0}, {"INV_ID", 'C', 20, 0}, {"KOMITENT", 'C', 40, 0},
                               {"IZNOS", 'N', 14, 2}, {"XML", 'M', 10, 0}};
