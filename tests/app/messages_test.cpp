@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 
 #include "app/messages.h"
 #include "app/startup.h"
+#include "support/child.h"
 #include "support/programfolder.h"
 
 using namespace korvan;
@@ -95,28 +95,13 @@ TEST(MessagesChild, DISABLED_Run) {
   std::exit(RUN(argc, argv));
 }
 
-// The whole program in a child process with the environment changed:
-// its exit code, what it printed (stdout, then stderr) and its program folder.
-struct Child {
-  int code = -1;
-  QByteArray out, err;
-};
-Child runProgram(const QString& folder, const QStringList& unset, const QMap<QString, QString>& set = {}) {
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KORVAN_CHILD_DIR", folder);
-  env.insert("KORVAN_TEST_OWN_APP", "1");
-  for (const QString& name : unset) env.remove(name);
-  for (auto it = set.begin(); it != set.end(); ++it) env.insert(it.key(), it.value());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=MessagesChild.DISABLED_Run", "--gtest_also_run_disabled_tests"});
-  Child c;
-  if (!child.waitForFinished(60000)) return c;
-  c.code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-  c.out = child.readAllStandardOutput();
-  c.err = child.readAllStandardError();
-  return c;
+// The whole program in a child process with the environment changed, in the
+// program folder given: its exit code and what it printed (stdout, stderr).
+using Child = test::ChildRun;
+Child runProgram(const QString& folder, const QStringList& unset, QMap<QString, QString> set = {}) {
+  set.insert("KORVAN_CHILD_DIR", folder);
+  set.insert("KORVAN_TEST_OWN_APP", "1");
+  return test::runChildCaptured("MessagesChild.DISABLED_Run", set, unset);
 }
 
 TEST(MessagesProcess, AStartWithoutARuntimeFolderPrintsNothing) {

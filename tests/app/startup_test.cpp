@@ -6,6 +6,7 @@
 #include "common/lookglobals.h"
 #include "common/presenter.h"
 #include "common/shellhooks.h"
+#include "support/child.h"
 #include "support/scriptedpresenter.h"
 #include "support/programfolder.h"
 
@@ -19,7 +20,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QProcess>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -347,15 +347,11 @@ TEST(StartupProcess, HandOverEndsTheProgramWithExitCodeZero) {
   make(dir.path() + "/korvan", "old", QDateTime::currentDateTime().addDays(-1));
   make(dir.path() + "/UPDFTP/korvan", "new", QDateTime());
   make(dir.path() + "/update", "#!/bin/sh\n: > \"$(dirname \"$1\")/handed-over\"\n", QDateTime());
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KORVAN_CHILD_DIR", dir.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=StartupChild.DISABLED_HandOver", "--gtest_also_run_disabled_tests"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0);
+  const test::ChildRun child =
+      test::runChildCaptured("StartupChild.DISABLED_HandOver", {{"KORVAN_CHILD_DIR", dir.path()}});
+  ASSERT_TRUE(child.finished);
+  EXPECT_FALSE(child.crashed);
+  EXPECT_EQ(child.code, 0);
   QDeadlineTimer deadline(10000);
   while (!QFile::exists(dir.path() + "/UPDFTP/handed-over") && !deadline.hasExpired()) QThread::msleep(50);
   EXPECT_TRUE(QFile::exists(dir.path() + "/UPDFTP/handed-over")) << "the program folder comes from argv[0]";

@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -13,6 +12,7 @@
 
 #include "app/startup.h"
 #include "common/presenter.h"
+#include "support/child.h"
 #include "support/scriptedpresenter.h"
 
 using namespace korvan;
@@ -71,15 +71,10 @@ class UpdateStart : public ::testing::Test {
   // Runs the program once; its exit code and "window|none" + boxes.
   QByteArray start() {
     QFile::remove(prog() + "/result");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVAN_CHILD_DIR", prog());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=UpdateStartChild.DISABLED_Run", "--gtest_also_run_disabled_tests"});
-    EXPECT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    const test::ChildRun child = test::runChildCaptured("UpdateStartChild.DISABLED_Run", {{"KORVAN_CHILD_DIR", prog()}});
+    EXPECT_TRUE(child.finished);
+    EXPECT_FALSE(child.crashed);
+    EXPECT_EQ(child.code, 0);
     return readAll(prog() + "/result");
   }
   QStringList updaterArgs() const {

@@ -1,12 +1,10 @@
 // The lock of a folder's fixed call files: another copy's call waits for it,
 // showing that it waits, with windows repainting and input dropped; a wait
 // that runs out runs nothing; one thread may take it again.
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -23,16 +21,9 @@ namespace {
 
 using test::isChild;
 using test::startChild;
+using test::touch;
 using test::waitChild;
-
-void waitForFile(const QString& path) {
-  for (int i = 0; i < 3000 && !QFileInfo::exists(path); ++i) QThread::msleep(10);
-}
-
-void touch(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-}
+using test::waitForFile;
 
 // Holds the lock of CONFIG until STOP exists.
 TEST(CallLockChild, DISABLED_Hold) {

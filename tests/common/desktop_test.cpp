@@ -6,36 +6,29 @@
 #include <gtest/gtest.h>
 
 #include "common/desktop.h"
+#include "support/fakeopener.h"
 #include "support/scriptedpresenter.h"
 
 namespace korvan {
 namespace {
 
-class Desktop : public ::testing::Test {
+// No opener until a test puts one in place: the stand-in's folder alone on PATH.
+class Desktop : public test::FakeOpener {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid() && QDir(dir.path()).mkdir(QStringLiteral("bin")));
-    oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))));
+    FakeOpener::SetUp();
+    if (HasFatalFailure()) return;
+    opener({});
     verdictBefore = platform::setOpenerVerdictMs(60000);
     pdf = dir.filePath(QString::fromUtf8("Račun 7.pdf"));
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   void TearDown() override {
-    qputenv("PATH", oldPath);
+    FakeOpener::TearDown();
     platform::setOpenerVerdictMs(verdictBefore);
   }
-  void opener(const QByteArray& script) {
-    QFile f(dir.filePath(QStringLiteral("bin/xdg-open")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(script);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
 
-  QTemporaryDir dir;
-  QByteArray oldPath;
   int verdictBefore = 0;
   QString pdf;
 };
@@ -54,7 +47,7 @@ TEST_F(Desktop, AMissingOpenerIsNamedWithThePath) {
 TEST_F(Desktop, AFailedOrImpossibleOpenIsReportedAndASuccessIsNot) {
   const struct {
     const char* name;
-    QByteArray opener;
+    QString opener;
     QString path;
     QString message;  // empty: opened, nothing shown
   } cases[] = {

@@ -10,17 +10,14 @@
 #include "common/dbf/dbftest.h"
 #include "support/scriptedpresenter.h"
 #include "support/programfolder.h"
+#include "support/qstringprint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-// Texts in failure messages as text, not as 2-byte objects.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace korvan::libdbftest {
 
@@ -65,10 +62,7 @@ inline QStringList filesIn(const QString& folder) {
   return l;
 }
 inline QString id20(int id) { return QString::number(id).rightJustified(20, ' '); }
-inline void touch(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-}
+using dbf::test::touch;
 using dbf::test::waitForFile;
 
 class LibdbfTest : public ::testing::Test {

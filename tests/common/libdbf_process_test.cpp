@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
 

@@ -15,18 +15,11 @@ using namespace korvan;
 using namespace korvan::efmdbtest;
 using korvan::dbf::test::isChild;
 using korvan::dbf::test::startChild;
+using korvan::dbf::test::touch;
 using korvan::dbf::test::waitChild;
+using korvan::dbf::test::waitForFile;
 
 namespace {
-
-void waitForFile(const QString& path) {
-  for (int i = 0; i < 3000 && !QFileInfo::exists(path); ++i) QThread::msleep(10);
-}
-
-void touch(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-}
 
 EfmZaglavlje header(qint64 id, const char* status) {
   EfmZaglavlje h(ZAG_BROJ);

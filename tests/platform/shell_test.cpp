@@ -10,46 +10,14 @@
 #include <csignal>
 
 #include "platform/shell.h"
+#include "support/fakeopener.h"
 #include "support/recordingshell.h"
 
 namespace korvan::platform {
 namespace {
 
 // A stand-in "xdg-open" first on PATH that writes its arguments, one a line.
-class FakeOpener : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    out = dir.filePath(QStringLiteral("args.txt"));
-    writeScript(QStringLiteral("xdg-open"),
-                QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") + out +
-                    QStringLiteral("'\n"));
-    oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + oldPath);
-  }
-  void TearDown() override { qputenv("PATH", oldPath); }
-
-  void writeScript(const QString& name, const QString& body) {
-    QFile f(dir.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(body.toUtf8());
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
-  QStringList waitForLines(const QString& file) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 0; }, 5000)) << "no output";
-    QTest::qWait(50);  // the script may still be writing
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString s = QString::fromUtf8(f.readAll());
-    if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
-    return s.split(QLatin1Char('\n'));
-  }
-
-  QTemporaryDir dir;
-  QString out;
-  QByteArray oldPath;
-};
+using FakeOpener = korvan::test::FakeOpener;
 
 TEST_F(FakeOpener, DocumentPathReachesTheOpenerIntactAsOneArgument) {
   const QString name = dir.filePath(QString::fromUtf8("Račun 1;$(touch pwned) `id`.pdf"));
@@ -105,9 +73,7 @@ TEST_F(FakeOpener, TheOpenersAnswerIsTheResult) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QFile::remove(dir.filePath(QStringLiteral("xdg-open")));
-    if (c.script.isEmpty()) qputenv("PATH", QFile::encodeName(dir.path()));
-    else writeScript(QStringLiteral("xdg-open"), c.script);
+    opener(c.script);
     const OpenResult r = shell().openDocument(doc);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.exitCode, c.exitCode);

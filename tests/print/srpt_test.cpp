@@ -7,9 +7,7 @@
 #include "support/recordingshell.h"
 #include "print/srpt.h"
 #include "support/print/recordingsurface.h"
-
-// Readable failures.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/qstringprint.h"
 
 namespace korvan::print {
 namespace {

@@ -4,10 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/process.h"
+#include "support/waitwhile.h"
 #include "ui/frame.h"
 #include "ui/waitbuttons.h"
 
@@ -138,17 +137,12 @@ TEST(MyFrame, PrekidIsTakenDuringACallsWait) {
   QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
   other.show();
   bool stopEnabled = false, otherEnabled = true;
-  QTimer::singleShot(150, [&] {
+  ASSERT_NO_FATAL_FAILURE(test::waitWhile([&] {
     stopEnabled = f.obCANCEL->isEnabled();
     otherEnabled = otherButton->isEnabled();
     QTest::mouseClick(f.obCANCEL, Qt::LeftButton);
     QTest::mouseClick(otherButton, Qt::LeftButton);
-  });
-  platform::ProcessRequest r;
-  r.program = QStringLiteral("/bin/sh");
-  r.arguments = {QStringLiteral("-c"), QStringLiteral("sleep 0.6")};
-  r.timeoutMs = 30000;
-  ASSERT_EQ(platform::runProcess(r).exitCode, 0);
+  }));
   EXPECT_TRUE(stopEnabled);
   EXPECT_FALSE(otherEnabled);
   EXPECT_TRUE(f.lPREKID);

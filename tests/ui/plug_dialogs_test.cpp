@@ -2,14 +2,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/presenter.h"
 #include "common/shellhooks.h"
 #include "modal.h"
 #include "platform/inputblock.h"
-#include "platform/process.h"
+#include "support/waitwhile.h"
 #include "ui/libqt.h"
 
 namespace korvan {
@@ -42,8 +41,7 @@ TEST(PlugDialogs, InstallsThePaletteHookTheRealChoiceDialogAndTheWaitDisplay) {
   QPushButton stop(QStringLiteral("Prekid"));
   stop.show();
   bool enabledDuring = true;
-  QTimer::singleShot(100, &stop, [&] { enabledDuring = stop.isEnabled(); });
-  EXPECT_EQ(platform::runProcess({.program = "/bin/sh", .arguments = {"-c", "sleep 0.5"}, .timeoutMs = 30000}).exitCode, 0);
+  test::waitWhile([&] { enabledDuring = stop.isEnabled(); });
   EXPECT_FALSE(enabledDuring);
   EXPECT_TRUE(stop.isEnabled());
   platform::setWaitDisplay(nullptr);

@@ -7,22 +7,22 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "platform/inputblock.h"
-#include "platform/process.h"
 #include "support/keys.h"
+#include "support/waitwhile.h"
 #include "ui/waitbuttons.h"
 
 namespace korvan {
 namespace {
+
+using test::waitWhile;
 
 // Counts the focus events a widget receives.
 struct FocusCounter : QObject {
@@ -32,22 +32,6 @@ struct FocusCounter : QObject {
     return false;
   }
 };
-
-// Waits on a real process for a little over half a second; during runs once,
-// from a timer of the wait's event loop.
-void waitWhile(const std::function<void()>& during) {
-  bool ran = false;
-  QTimer::singleShot(150, [&] {
-    during();
-    ran = true;
-  });
-  platform::ProcessRequest r;
-  r.program = QStringLiteral("/bin/sh");
-  r.arguments = {QStringLiteral("-c"), QStringLiteral("sleep 0.6")};
-  r.timeoutMs = 30000;
-  EXPECT_EQ(platform::runProcess(r).exitCode, 0);
-  EXPECT_TRUE(ran) << "the wait did not keep the event loop running";
-}
 
 class WaitButtons : public ::testing::Test {
  protected:

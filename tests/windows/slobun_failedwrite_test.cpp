@@ -98,16 +98,8 @@ class SlobunFailedWrite : public SlobunTest, public ::testing::WithParamInterfac
   }
   QString baze() const { return GETAPPPATH() + "BAZE"; }
 
-  std::map<QString, QByteArray> snapshot() const {
-    std::map<QString, QByteArray> files;
-    for (const QString& n : QDir(baze()).entryList(QDir::Files)) files[n] = readFile(baze() + "/" + n);
-    return files;
-  }
-  void restore(const std::map<QString, QByteArray>& files) const {
-    QDir(baze()).removeRecursively();
-    QDir().mkpath(baze());
-    for (const auto& [n, b] : files) writeFile(baze() + "/" + n, b);
-  }
+  dbf::test::FolderFiles snapshot() const { return dbf::test::snapshotFolder(baze()); }
+  void restore(const dbf::test::FolderFiles& files) const { dbf::test::restoreFolder(baze(), files); }
 
   // The table as python3-dbfread reads it (when asked) (before any open of the engine
   // could put back what a save left), then as the engine reads it: its

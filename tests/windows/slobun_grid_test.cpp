@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/picture.h"
 #include "windows/slobun_grid.h"
@@ -187,13 +188,22 @@ TEST(SlobunGrid, AWrittenRowShowsAsterisksWhereAnAmountDoesNotFit) {
     for (const SlobunCell& w : e.writes) row[w.column] = w.shown;
     EXPECT_EQ((QStringList{row[col("VREDB")], row[col("OSN")], row[col("VREDP")], row[col("CENB")]}), c.expected);
   }
-  // A row that fits is written as a typed one would be.
+  // A row that fits is written as a typed one would be: each cell in its
+  // column (the three amounts differ, so a cell in another column shows).
   QStringList row(11, QString());
   row[col("KOLICINA")] = "2,000";
   row[col("CENB")] = "100,0000";
+  row[col("RABATP")] = "10,00";
+  row[col("STOPA")] = "20,00";
+  auto written = [](const SlobunEdit& e) {
+    std::vector<std::string> cells;
+    for (const SlobunCell& w : e.writes) cells.push_back((kolone()[w.column].POLJE + "=" + w.shown).toStdString());
+    return cells;
+  };
   const SlobunEdit e = SLOBUN_ZAVISNE_UPISANE(kolone(), row, 1, "CENB");
   EXPECT_TRUE(e.error.isEmpty());
-  EXPECT_EQ(e.writes.size(), SLOBUN_ZAVISNE(kolone(), row, 1, "CENB").writes.size());
+  EXPECT_EQ(written(e), (std::vector<std::string>{"VREDB=200,00", "OSN=180,00", "VREDP=216,00"}));
+  EXPECT_EQ(written(e), written(SLOBUN_ZAVISNE(kolone(), row, 1, "CENB")));
 }
 
 TEST(SlobunGrid, ColumnsTotalsAndRowCounts) {

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "common/dbf/dbftest.h"
 #include "einvoice/salji_fixture.h"
@@ -359,10 +358,8 @@ TEST(SlobunReceiptChild, DISABLED_HoldBuyers) {
   SET_APPPATH(qEnvironmentVariable("APP"));
   std::unique_ptr<dbf::Table> t = dbf::Table::open(GETAPPPATH() + "BAZE/KOMIT", true);
   ASSERT_NE(t, nullptr);
-  QFile ready(qEnvironmentVariable("READY"));
-  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
-  ready.close();
-  for (int i = 0; i < 6000 && !QFileInfo::exists(qEnvironmentVariable("STOP")); ++i) QThread::msleep(10);
+  ASSERT_TRUE(dbf::test::touch(qEnvironmentVariable("READY")));
+  dbf::test::waitForFile(qEnvironmentVariable("STOP"), 60000);
   t->close();
 }
 
@@ -372,7 +369,7 @@ TEST_F(SlobunReceipt, ABuyerTableThatCannotBeOpenedLeavesTheBuyerAsItWas) {
   const QString ready = dir.filePath("ready"), stop = dir.filePath("stop");
   const qint64 child =
       dbf::test::startChild("SlobunReceiptChild.DISABLED_HoldBuyers", {"APP=" + GETAPPPATH(), "READY=" + ready, "STOP=" + stop});
-  for (int i = 0; i < 3000 && !QFileInfo::exists(ready); ++i) QThread::msleep(10);
+  dbf::test::waitForFile(ready);
   ASSERT_TRUE(QFileInfo::exists(ready)) << "the other process did not open the table";
 
   serve(journal("10:123456789", {{"Hleb", "kom", "Ђ", "60,00", "2", "120,00"}}));
@@ -380,7 +377,7 @@ TEST_F(SlobunReceipt, ABuyerTableThatCannotBeOpenedLeavesTheBuyerAsItWas) {
   linkDialog(link("1"));
   confirm(true);
   w->obDEKOD_PURS->click();
-  QFile(stop).open(QIODevice::WriteOnly);
+  dbf::test::touch(stop);
   EXPECT_EQ(dbf::test::waitChild(child), 0);
 
   EXPECT_EQ(boxes.shown.size(), 1) << "the table's own message";

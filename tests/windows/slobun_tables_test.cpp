@@ -1,10 +1,8 @@
 // The buyer and article tables on real files in a program folder of their
 // own, checked with the Debian readers; a record held by another process.
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "common/apppath.h"
@@ -174,10 +172,8 @@ TEST(SlobunTablesChild, DISABLED_HoldRecord) {
   ASSERT_NE(t, nullptr);
   t->go(1);
   ASSERT_TRUE(t->lock());
-  QFile ready(qEnvironmentVariable("READY"));
-  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
-  ready.close();
-  for (int i = 0; i < 6000 && !QFileInfo::exists(qEnvironmentVariable("STOP")); ++i) QThread::msleep(10);
+  ASSERT_TRUE(dbf::test::touch(qEnvironmentVariable("READY")));
+  dbf::test::waitForFile(qEnvironmentVariable("STOP"), 60000);
   t->close();
 }
 
@@ -186,14 +182,14 @@ TEST_F(SlobunTables, ABuyerLockedByAnotherProcessIsNotWritten) {
   const QString ready = dir.filePath("ready"), stop = dir.filePath("stop");
   const qint64 child = dbf::test::startChild("SlobunTablesChild.DISABLED_HoldRecord",
                                              {"APP=" + GETAPPPATH(), "READY=" + ready, "STOP=" + stop});
-  for (int i = 0; i < 3000 && !QFileInfo::exists(ready); ++i) QThread::msleep(10);
+  dbf::test::waitForFile(ready);
   ASSERT_TRUE(QFileInfo::exists(ready)) << "the other process did not lock the record";
 
   EXPECT_EQ(save(SlobunKupac{.naziv = "Izmenjen", .pib = "100"}), SlogIshod::Zakljucan);
   // Another buyer is still appended beside the held record.
   EXPECT_EQ(save(SlobunKupac{.naziv = "Novi", .pib = "200"}), SlogIshod::Upisan);
 
-  QFile(stop).open(QIODevice::WriteOnly);
+  dbf::test::touch(stop);
   EXPECT_EQ(dbf::test::waitChild(child), 0);
   bool opened = false;
   ASSERT_TRUE(OTVORI_KOMIT_TABELU(opened));

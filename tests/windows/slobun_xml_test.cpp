@@ -1,7 +1,6 @@
 // The free-entry window's document builds: the names in TMP, the checks of
 // both modes, the saved buyer and articles, and the send's first step.
 #include <QFileInfo>
-#include <QThread>
 
 #include "common/dbf/dbftest.h"
 #include "einvoice/xmlpaths.h"
@@ -213,13 +212,13 @@ TEST_F(SlobunXml, ABuyerHeldByAnotherProcessIsReportedAndTheBuildGoesOn) {
   const QString ready = dir.filePath("ready"), stop = dir.filePath("stop");
   const qint64 child = dbf::test::startChild("SlobunTablesChild.DISABLED_HoldRecord",
                                              {"APP=" + GETAPPPATH(), "READY=" + ready, "STOP=" + stop});
-  for (int i = 0; i < 3000 && !QFileInfo::exists(ready); ++i) QThread::msleep(10);
+  dbf::test::waitForFile(ready);
   ASSERT_TRUE(QFileInfo::exists(ready));
 
   MySLOBUN* w = typed(true);
   EXPECT_NE(w->NAPRAVI_XML(true), nullptr);
   EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Slog je zaključan !")});
-  QFile(stop).open(QIODevice::WriteOnly);
+  dbf::test::touch(stop);
   EXPECT_EQ(dbf::test::waitChild(child), 0);
   ASSERT_EQ(buyers().size(), 1);
   EXPECT_EQ(buyers()[0].naziv, "Stari") << "the held buyer is not written";

@@ -24,6 +24,7 @@
 #include "common/libdbf.h"
 #include "einvoice/efmdbdbf.h"
 #include "support/programfolder.h"
+#include "support/qstringprint.h"
 #include "support/scriptedpresenter.h"
 #include "windows/slobun_tables.h"
 #include "windows/slobun_tables_fixture.h"
@@ -32,9 +33,6 @@ using namespace korvan;
 using dbf::test::dbfDumpRecords;
 using dbf::test::dbfreadRecords;
 using dbf::test::indexDump;
-
-// Texts in failure messages as text.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -133,8 +131,8 @@ class Writes : public dbf::WriteObserver {
     ++count;
     if (count == killAt) ::raise(SIGKILL);
     if (count == pauseAt) {
-      QFile(env("PAUSED")).open(QIODevice::WriteOnly);
-      for (int i = 0; i < 3000 && !QFileInfo::exists(env("GO")); ++i) QThread::msleep(10);
+      dbf::test::touch(env("PAUSED"));
+      dbf::test::waitForFile(env("GO"));
     }
     return 0;
   }
@@ -166,24 +164,10 @@ class StoreCrash : public test::SlobunTablesTest {
   QString baze() const { return GETAPPPATH() + "BAZE"; }
   QString file(const QString& n) const { return dir.filePath(n); }
 
-  std::map<QString, QByteArray> snapshot() const {
-    std::map<QString, QByteArray> files;
-    for (const QString& n : QDir(baze()).entryList(QDir::Files)) {
-      QFile f(baze() + "/" + n);
-      f.open(QIODevice::ReadOnly);
-      files[n] = f.readAll();
-    }
-    return files;
-  }
-  void restore(const std::map<QString, QByteArray>& files) const {
+  dbf::test::FolderFiles snapshot() const { return dbf::test::snapshotFolder(baze()); }
+  void restore(const dbf::test::FolderFiles& files) const {
     dbf::closeAllAreas();
-    QDir(baze()).removeRecursively();
-    QDir().mkpath(baze());
-    for (const auto& [n, b] : files) {
-      QFile f(baze() + "/" + n);
-      f.open(QIODevice::WriteOnly);
-      f.write(b);
-    }
+    dbf::test::restoreFolder(baze(), files);
   }
   // The visible rows of the table in record order, every field as text.
   Rows rows(const QString& table) const {
@@ -326,11 +310,11 @@ TEST_F(StoreCrash, AnOpenWaitsForALiveSaveAndLeavesItsJournalAlone) {
       "StoreCrashChild.DISABLED_Save",
       {"APP=" + GETAPPPATH(), "CASE=" + QString(c.name), "COUNT=" + file("count"),
        "PAUSE_AT=" + QString::number(writes - 1), "PAUSED=" + paused, "GO=" + go});
-  for (int i = 0; i < 3000 && !QFileInfo::exists(paused); ++i) QThread::msleep(10);
+  dbf::test::waitForFile(paused);
   ASSERT_TRUE(QFileInfo::exists(paused));
   std::thread later([&] {
     QThread::msleep(400);
-    QFile(go).open(QIODevice::WriteOnly);
+    dbf::test::touch(go);
   });
   const Rows seen = rows(c.table);  // waits for the save to end
   later.join();

@@ -51,9 +51,7 @@ TEST(Child, DISABLED_Hold) {
     t->go(1);
     ASSERT_TRUE(t->lock());
   }
-  QFile ready(env("READY"));
-  ready.open(QIODevice::WriteOnly);
-  ready.close();
+  touch(env("READY"));
   waitForFile(env("STOP"));
 }
 
@@ -67,10 +65,7 @@ struct Processes : ::testing::Test {
     t->buildTag("INVOICE", "UI+INV_ID");
   }
   QString file(const QString& n) const { return dir.path() + "/" + n; }
-  void touch(const QString& n) const {
-    QFile f(file(n));
-    f.open(QIODevice::WriteOnly);
-  }
+  void touch(const QString& n) const { korvan::test::touch(file(n)); }
   qint64 hold(const QString& mode) {
     const qint64 pid = startChild("Child.DISABLED_Hold", {"TABLE=" + table, "MODE=" + mode, "READY=" + file("ready"),
                                                          "STOP=" + file("stop")});

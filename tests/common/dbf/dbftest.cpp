@@ -126,9 +126,24 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order) {
                                        << " is " << show(got, i) << " where " << show(want, i) << " is wanted";
 }
 
+FolderFiles snapshotFolder(const QString& folder) {
+  FolderFiles files;
+  for (const QString& n : QDir(folder).entryList(QDir::Files)) {
+    QFile f(folder + "/" + n);
+    f.open(QIODevice::ReadOnly);
+    files[n] = f.readAll();
+  }
+  return files;
+}
 
-void waitForFile(const QString& path, int ms) {
-  for (int i = 0; i < ms / 10 && !QFile::exists(path); ++i) usleep(10000);
+void restoreFolder(const QString& folder, const FolderFiles& files) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  for (const auto& [n, b] : files) {
+    QFile f(folder + "/" + n);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+  }
 }
 
 const Structure& storeLike() {

@@ -5,6 +5,7 @@
 #include "support/child.h"
 
 #include <QByteArray>
+#include <map>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -41,9 +42,14 @@ QList<QPair<QString, uint32_t>> engineTag(Table& t, int order);
 // Child processes that run one test of this program (support/child.h).
 using korvan::test::isChild;
 using korvan::test::startChild;
+using korvan::test::touch;
 using korvan::test::waitChild;
-// Waits until the file exists (a child's signal), for at most ms.
-void waitForFile(const QString& path, int ms = 30000);
+using korvan::test::waitForFile;
+// A folder's files by name, read to be put back after a test changed them.
+using FolderFiles = std::map<QString, QByteArray>;
+FolderFiles snapshotFolder(const QString& folder);
+// Makes the folder again hold exactly those files (and nothing else).
+void restoreFolder(const QString& folder, const FolderFiles& files);
 // The INVOICE-like table the process tests share: a key, a partner, an
 // amount and a memo.
 const Structure& storeLike();

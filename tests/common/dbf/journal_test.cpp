@@ -47,23 +47,6 @@ struct Journaled : ::testing::Test {
   }
   void TearDown() override { setWriteObserver(nullptr); }
 
-  std::map<QString, QByteArray> files() const {
-    std::map<QString, QByteArray> out;
-    for (const QString& n : QDir(dir.path()).entryList(QDir::Files)) {
-      QFile f(dir.filePath(n));
-      f.open(QIODevice::ReadOnly);
-      out[n] = f.readAll();
-    }
-    return out;
-  }
-  void restore(const std::map<QString, QByteArray>& saved) const {
-    for (const QString& n : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(n));
-    for (const auto& [n, b] : saved) {
-      QFile f(dir.filePath(n));
-      f.open(QIODevice::WriteOnly);
-      f.write(b);
-    }
-  }
   static QList<QStringList> rows(Table& t) {
     QList<QStringList> out;
     const int was = t.order();
@@ -124,7 +107,7 @@ TEST_F(Journaled, AFailedWriteAtAnyPointUndoesTheSave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto start = files();
+    const FolderFiles start = snapshotFolder(dir.path());
     QList<QStringList> before, after;
     int writes = 0;
     {
@@ -142,7 +125,7 @@ TEST_F(Journaled, AFailedWriteAtAnyPointUndoesTheSave) {
     ASSERT_NE(before, after);
     for (int at = 1; at <= writes && !HasFailure(); ++at) {
       SCOPED_TRACE("write " + std::to_string(at) + " of " + std::to_string(writes) + " fails");
-      restore(start);
+      restoreFolder(dir.path(), start);
       auto t = Table::open(base(), false);
       t->setOrder(1);
       FailAt fail;

@@ -124,9 +124,7 @@ struct AppendStress : ::testing::Test {
       if (w > procs) e << "KILL_AT=" + QString::number(50 + rng.bounded(uint32_t(count) * 12));
       kids << startChild("StressChild.DISABLED_Append", e);
     }
-    QFile go(dir.path() + "/go");
-    go.open(QIODevice::WriteOnly);
-    go.close();
+    touch(dir.path() + "/go");
     for (int k = 0; k < kids.size(); ++k) EXPECT_EQ(waitChild(kids[k]), k < procs ? 0 : 128 + SIGKILL);
     check(table, procs, count);
     if (HasFailure()) {

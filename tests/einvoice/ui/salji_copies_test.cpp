@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QThread>
 
 #include "common/dbf/workarea.h"
 #include "einvoice/efmdbdbf.h"
@@ -24,15 +23,6 @@ QString number(const QString& who, int i) { return QStringLiteral("R-%1-%2").arg
 QByteArray document(const QString& no) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Invoice>\r\n<cbc:ID>" + no.toUtf8() +
          "</cbc:ID>\r\n<cbc:IssueDate>2024-03-05</cbc:IssueDate>\r\n</Invoice>\r\n";
-}
-
-void waitForFile(const QString& path, int ms = 30000) {
-  for (int i = 0; i < ms / 10 && !QFileInfo::exists(path); ++i) QThread::msleep(10);
-}
-
-void touch(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
 }
 
 // One copy: sends COUNT invoices of its own (numbers R-WHO-1...) from the
