@@ -78,11 +78,13 @@ TEST_F(CurlRunTest, AStallEndsTheCallCountedFromItsLastByte) {
 // An upload that keeps moving, slowly, for longer than the stall limit is
 // not cut: the bytes it sends count as much as the bytes it receives.
 TEST_F(CurlRunTest, ASlowUploadThatKeepsMovingRunsToItsEnd) {
-  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 60, .stallSeconds = 2};
+  // curl sends a rate-limited body a second's worth at a time: the stall
+  // limit stands well above that step.
+  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 60, .stallSeconds = 3};
   const QString body = app.path() + QStringLiteral("/body.bin");
   QFile f(body);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray(24000, 'x'));
+  f.write(QByteArray(36000, 'x'));
   f.close();
   peer.scriptPath("POST", "/s", {test::PeerAnswer::slow(0, "done")});
   const QString answer = app.path() + QStringLiteral("/TMP/odg.dat");
@@ -97,11 +99,11 @@ TEST_F(CurlRunTest, ASlowUploadThatKeepsMovingRunsToItsEnd) {
   QByteArray got;
   EXPECT_TRUE(CURL_RUN(app.path() + QStringLiteral("/TMP/CURL.CFG"), lines, answer, limits, &exit, &got))
       << exit.code;
-  EXPECT_GT(t.elapsed(), 3000) << "the upload lasted past the stall limit";
+  EXPECT_GT(t.elapsed(), 4500) << "the upload lasted past the stall limit";
   EXPECT_EQ(got, QByteArray("done"));
   const QList<test::PeerRequest> received = peer.requests();
   ASSERT_EQ(received.size(), 1);
-  EXPECT_EQ(received[0].body.size(), 24000);
+  EXPECT_EQ(received[0].body.size(), 36000);
 }
 
 // Only failures before the request left (name, connection, TLS, certificate,
