@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -37,7 +38,20 @@ RuntimeDirResult ensureRuntimeDir() {
   if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) path.clear();
   if (!path.isEmpty() && !usable(path)) path.clear();
   if (path.isEmpty()) {
-    // Taken by someone else, or not a folder: one of our own beside it.
+    // Taken by someone else, or not a folder: one of our own beside it, the
+    // one an earlier start made when there is one.
+    const QFileInfo named(QFile::decodeName(base));
+    const QStringList earlier =
+        named.dir().entryList({named.fileName() + QStringLiteral("-??????")}, QDir::Dirs | QDir::Hidden, QDir::Name);
+    for (const QString& name : earlier) {
+      const QByteArray candidate = base + "-" + QFile::encodeName(name.mid(named.fileName().size() + 1));
+      if (usable(candidate)) {
+        path = candidate;
+        break;
+      }
+    }
+  }
+  if (path.isEmpty()) {
     QByteArray templ = base + "-XXXXXX";
     if (!::mkdtemp(templ.data())) {
       r.error = QString::fromLocal8Bit(std::strerror(errno));

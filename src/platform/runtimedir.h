@@ -16,7 +16,9 @@ struct RuntimeDirResult {
 // When XDG_RUNTIME_DIR is set and not empty, leaves it. Otherwise takes the
 // folder "runtime-<user>" in the temporary folder (made when missing) when it
 // is a real folder of this user, with its mode set to 0700; failing that a
-// new private folder there (mkdtemp). Sets XDG_RUNTIME_DIR to it.
+// private folder beside it ("runtime-<user>-XXXXXX"): one an earlier start
+// made when it is still a real folder of this user, else a new one
+// (mkdtemp). Sets XDG_RUNTIME_DIR to it.
 RuntimeDirResult ensureRuntimeDir();
 
 }  // namespace korvan::platform

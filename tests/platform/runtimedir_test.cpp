@@ -91,5 +91,27 @@ TEST_F(RuntimeDir, WithoutOneAPrivateFolderIsMadeOrMendedAndSet) {
   }
 }
 
+// Where runtime-<user> cannot be used, the folder an earlier start made
+// beside it is used again, not a new one at every start; one that is a link
+// is passed over.
+TEST_F(RuntimeDir, AFolderMadeBesideIsUsedAgainAtTheNextStart) {
+  QFile taken(base);
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  ASSERT_TRUE(QDir().mkdir(tmp.path() + "/elsewhere"));
+  ASSERT_TRUE(QFile::link(tmp.path() + "/elsewhere", base + "-AAAAAA"));
+  qunsetenv("XDG_RUNTIME_DIR");
+  const RuntimeDirResult first = ensureRuntimeDir();
+  ASSERT_TRUE(first.error.isEmpty());
+  EXPECT_TRUE(first.path.startsWith(base + "-")) << first.path.toStdString();
+  EXPECT_NE(first.path, base + "-AAAAAA");
+  qunsetenv("XDG_RUNTIME_DIR");
+  const RuntimeDirResult second = ensureRuntimeDir();
+  EXPECT_EQ(second.path, first.path);
+  EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), first.path);
+  const QStringList made = QDir(tmp.path()).entryList({QFileInfo(base).fileName() + "-*"}, QDir::Dirs | QDir::NoSymLinks);
+  EXPECT_EQ(made.size(), 1) << made.join(' ').toStdString();
+}
+
 }  // namespace
 }  // namespace korvan::platform
