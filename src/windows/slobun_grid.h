@@ -54,9 +54,10 @@ SlobunEdit SLOBUN_ZAVISNE(const QList<MyKOLONA>& k, const QStringList& row, int 
 
 // The same after the program wrote the row (an imported, picked or receipt
 // line): every dependent cell is written all the same, one whose value does
-// not fit showing asterisks, and one computed from a cell that shows
-// asterisks showing them too, so no amount stays empty beside such a line;
-// error names the first cell that does not fit.
+// not fit showing asterisks, and, once a cell the row's amounts are read
+// from shows asterisks, every cell it computes showing them too (the row is
+// refused either way), so no amount stays empty beside such a line; error
+// names the first cell that does not fit.
 SlobunEdit SLOBUN_ZAVISNE_UPISANE(const QList<MyKOLONA>& k, const QStringList& row, int rowNumber,
                                   const QString& field);
 
