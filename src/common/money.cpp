@@ -32,15 +32,18 @@ int exponentOf(const char* buf, int len, const char** mantissaEnd) {
 }
 
 // Decimal rounding of a value whose scaled form lies next to a tie: decided on
-// its decimal digits (15 significant ones, or the shortest exact form where
-// more are wanted), never on the binary approximation. The scaled value is
-// below 2^52, so at most 16 digits are kept.
+// its decimal digits, never on the binary approximation. While fewer than 15
+// digits are kept, its first 15 significant digits decide (what arithmetic
+// leaves past them is noise: 2 * 10.005 is 20.009999999999998). Where 15 or
+// more are kept, the digit that decides lies past the 15th, so the shortest
+// form that reads back as the value decides: 123456789012344.5 rounds up. The
+// scaled value is below 2^52, so at most 16 digits are kept.
 std::uint64_t roundOnDigits(double a, int decimals) {
   char buf[64];
   int len = std::snprintf(buf, sizeof buf, "%.14e", a);
   const char* e = nullptr;
   int exp10 = exponentOf(buf, len, &e);
-  if (exp10 + 1 + decimals > 15) {
+  if (exp10 + 1 + decimals >= 15) {
     const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
     len = static_cast<int>(r.ptr - buf);
     exp10 = exponentOf(buf, len, &e);

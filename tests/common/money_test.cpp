@@ -1,6 +1,9 @@
 #include "common/money.h"
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "common/picture.h"
@@ -35,9 +38,54 @@ INSTANTIATE_TEST_SUITE_P(Ties, Rounding, ::testing::Values(
     RoundCase{3 * 1.115, 2, 3.35}, RoundCase{100 * 1.2 * 0.2, 2, 24},
     RoundCase{1250, -2, 1300}, RoundCase{-1250, -2, -1300}, RoundCase{1249.9, -2, 1200}));
 
+// Fifteen or more digits kept: the digit that decides lies past the 15th.
+INSTANTIATE_TEST_SUITE_P(LongValues, Rounding, ::testing::Values(
+    RoundCase{123456789012344.5, 0, 123456789012345}, RoundCase{-123456789012344.5, 0, -123456789012345},
+    RoundCase{123456789012345.5, 0, 123456789012346}, RoundCase{123456789012344.4, 0, 123456789012344},
+    RoundCase{3681782045719.925, 2, 3681782045719.93}, RoundCase{-3681782045719.925, 2, -3681782045719.93},
+    RoundCase{3681782045719.915, 2, 3681782045719.92}, RoundCase{3681782045719.924, 2, 3681782045719.92},
+    RoundCase{12345678901.23445, 4, 12345678901.2345}, RoundCase{999999999999999.5, 0, 1e15},
+    RoundCase{99999999999999.95, 1, 1e14}, RoundCase{-999999999999999.5, 0, -1e15},
+    RoundCase{1000000000000000.5, 0, 1000000000000001}, RoundCase{4503599627370495.5, 0, 4503599627370496},
+    RoundCase{-2251799813685246.5, 0, -2251799813685247}, RoundCase{1234567890123.4445, 3, 1234567890123.445},
+    RoundCase{1234567890123.4435, 3, 1234567890123.444}));
+
 INSTANTIATE_TEST_SUITE_P(Zero, Rounding, ::testing::Values(
     RoundCase{-0.004, 2, 0}, RoundCase{-0.0, 2, 0}, RoundCase{-0.4, 0, 0},
     RoundCase{0.004, 2, 0}, RoundCase{-1e-12, 4, 0}));
+
+// Values written with one digit past the 15 or 16 kept, both signs: each
+// rounds as its decimal text does. A text that the nearest double does not
+// read back as (past about 16 digits) names no value of its own and is left out.
+TEST(Rounding, EveryDigitPastFifteenKeptRoundsAsWritten) {
+  std::mt19937_64 random(41);
+  int checked = 0;
+  for (int keep = 15; keep <= 16; ++keep) {
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      for (int i = 0; i < 400; ++i) {
+        std::string digits(1, char('1' + random() % 9));
+        while (int(digits.size()) < keep) digits += char('0' + random() % 10);
+        const char last = "456"[random() % 3];
+        const auto withPoint = [](const std::string& d, int decimals) {
+          const size_t whole = d.size() - size_t(decimals);
+          return decimals ? d.substr(0, whole) + "." + d.substr(whole) : d;
+        };
+        const std::string written = withPoint(digits + last, decimals + 1);
+        const double value = std::stod(written);
+        char shortest[64];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+        if (std::string(shortest, end) != written || value * std::pow(10, decimals) >= 4503599627370496.0) continue;
+        const std::string roundedDigits = std::to_string(std::stoull(digits) + (last >= '5' ? 1 : 0));
+        const double expected = std::stod(withPoint(roundedDigits, decimals));
+        SCOPED_TRACE(written + " to " + std::to_string(decimals));
+        EXPECT_EQ(ROUND(value, decimals), expected);
+        EXPECT_EQ(ROUND(-value, decimals), -expected);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 2000) << "the sweep checked too few values";
+}
 
 TEST(Rounding, LargeAndNonFiniteValuesPassThrough) {
   EXPECT_EQ(ROUND(1e20, 2), 1e20);
