@@ -39,6 +39,12 @@ void SET_TODAY_CLOCK(std::function<QDate()> c) { clock() = std::move(c); }
 int EPOCH() { return fixedEpoch ? fixedEpoch : TODAY().year() - 90; }
 void SET_EPOCH(int year) { fixedEpoch = year; }
 
+int fullYear(int shortYear) {
+  const int epoch = EPOCH();
+  const int year = epoch / 100 * 100 + shortYear;
+  return year < epoch ? year + 100 : year;
+}
+
 QString DTOC(const QDate& date) {
   if (!date.isValid()) return QStringLiteral("  .  .    ");
   // Written in place: tables show it for every row.
@@ -73,9 +79,7 @@ QDate CTOD(const QString& text) {
   const int yearDigits = readDigits(text, pos, 4, year);
   if (pos < text.size() && !text[pos].isSpace()) return {};
   if (yearDigits == 1 || yearDigits == 2) {
-    const int epoch = EPOCH();
-    year += epoch / 100 * 100;
-    if (year < epoch) year += 100;
+    year = fullYear(year);
   } else if (yearDigits != 4) {
     return {};
   }

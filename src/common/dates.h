@@ -17,11 +17,15 @@ void SET_TODAY_CLOCK(std::function<QDate()> clock);
 int EPOCH();
 // Fixes the epoch year; 0 makes it follow the clock again.
 void SET_EPOCH(int year);
+// The year a one- or two-digit year (0..99) of a date text stands for: the one
+// in the hundred years from EPOCH() on. Every reader of date text uses it.
+int fullYear(int shortYear);
 
 // "dd.mm.yyyy"; the empty date shows as "  .  .    ".
 QString DTOC(const QDate& date);
 // A date text "d.m.yyyy" or "d.m.yy" (any single non-digit between the parts,
-// anything after a blank ignored); the empty date when it is not a valid date.
+// anything after a blank ignored; a short year through fullYear); the empty
+// date when it is not a valid date.
 QDate CTOD(const QString& text);
 // "dd.mm.yy".
 QString DTOC_(const QDate& date);

@@ -62,7 +62,9 @@ bool allDigits(const QByteArray& s) {
   return true;
 }
 
-// "dd-MMM-yy" or "dd-MMM-yyyy"; the empty date when it is neither.
+// "dd-MMM-yy" or "dd-MMM-yyyy"; the empty date when it is neither. A short
+// year on these pages is 20yy, unlike the epoch's reading of other date
+// texts: the pages exist only since 2022.
 QDate dashedDate(const QByteArray& word) {
   const QList<QByteArray> parts = word.split('-');
   if (parts.size() != 3 || !allDigits(parts[0]) || parts[0].size() > 2 || !allDigits(parts[2])) return {};

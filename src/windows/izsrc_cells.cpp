@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include "common/dates.h"
 #include "common/money.h"
 #include "common/numbers.h"
 
@@ -47,10 +48,12 @@ void PROCENTUJ(double& value) {
 }
 
 QDate IZSRC_DATUM(const QString& text) {
-  static const QRegularExpression form(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\.?$"));
+  static const QRegularExpression form(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})\\.?$"));
   const QRegularExpressionMatch m = form.match(text.trimmed());
   if (!m.hasMatch()) return {};
-  const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+  const QString year = m.captured(3);
+  const QDate d(year.size() == 2 ? fullYear(year.toInt()) : year.toInt(), m.captured(2).toInt(),
+                m.captured(1).toInt());
   return d.isValid() ? d : QDate();
 }
 

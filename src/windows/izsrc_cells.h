@@ -29,8 +29,9 @@ bool DOBAR_CEL(const QLineEdit* edit, int& row, int& column);
 // A value below 1 is a fraction of a percentage cell: times 100 (0 stays 0).
 void PROCENTUJ(double& value);
 
-// A text in the form dd.mm.yyyy (blanks around it and a closing point
-// allowed) as a date; any other text gives the empty date.
+// A text in the form dd.mm.yyyy or dd.mm.yy (blanks around it and a closing
+// point allowed; a short year through fullYear of common/dates.h) as a date;
+// any other text gives the empty date.
 QDate IZSRC_DATUM(const QString& text);
 
 // The office-suite reading of one cell as type "C" (text), "N" (number) or

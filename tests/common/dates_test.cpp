@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/numbers.h"
+#include "support/qstringprint.h"
+#include "support/shortyears.h"
+
 using namespace korvan;
+using namespace korvan::test;
 
 namespace {
 
@@ -41,6 +46,17 @@ TEST_F(FixedToday, TwoDigitYearsFallAroundTheEpoch) {
   setToday(QDate(2075, 6, 1));  // epoch 1985: the window is 1985..2084
   EXPECT_EQ(CTOD("01.01.84"), QDate(2084, 1, 1));
   EXPECT_EQ(CTOD("01.01.85"), QDate(1985, 1, 1));
+}
+
+// Every reader of date text here puts a short year where the epoch says.
+TEST(ShortYearReaders, CtodAndWorkbookTextsFollowTheEpoch) {
+  forEveryShortYear([](const ShortYear& c) {
+    const QString yy = QString::fromLatin1(c.shortYear);
+    EXPECT_EQ(fullYear(yy.toInt()), c.year);
+    EXPECT_EQ(CTOD("1.1." + yy), QDate(c.year, 1, 1));
+    EXPECT_EQ(CTOD("31.12." + yy), QDate(c.year, 12, 31));
+    EXPECT_EQ(XLS_VAL(QString("15.03." + yy), "D"), QVariant(QDate(c.year, 3, 15)));
+  });
 }
 
 TEST_F(FixedToday, DateTextReadAndWritten) {

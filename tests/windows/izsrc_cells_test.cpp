@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/fakeworkbook.h"
+#include "support/qstringprint.h"
+#include "support/shortyears.h"
 #include "windows/izsrc_cells.h"
 
 using namespace korvan;
@@ -48,6 +50,18 @@ TEST(IzsrcCells, PercentageRule) {
     PROCENTUJ(v);
     EXPECT_DOUBLE_EQ(v, out) << in;
   }
+}
+
+// A cell that shows its date with a short year ("dd.mm.yy") gives the date
+// the epoch says, alone and as a period's end.
+TEST(IzsrcCells, ShortYearsFollowTheEpoch) {
+  forEveryShortYear([](const ShortYear& c) {
+    const QString yy = QString::fromLatin1(c.shortYear);
+    EXPECT_EQ(IZSRC_DATUM(" 15.03." + yy + ". "), QDate(c.year, 3, 15));
+    EXPECT_EQ(IZSRC_PERIOD("01.03." + yy + "-31.03." + yy), QDate(c.year, 3, 31));
+  });
+  EXPECT_EQ(IZSRC_DATUM("15.03.023"), QDate()) << "three digits are no year";
+  EXPECT_EQ(IZSRC_DATUM("15.03.3"), QDate());
 }
 
 TEST(IzsrcCells, DatesAndPeriods) {
