@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QValidator>
 
+#include <algorithm>
 #include <optional>
 
 #include "common/dates.h"
@@ -27,6 +29,7 @@ constexpr int kSectionStart[] = {0, 3, 6};
 constexpr int kSectionWidth[] = {2, 2, 4};
 
 bool isSeparator(QChar c) { return c == u'.' || c == u',' || c == u'/' || c == u'-'; }
+bool isKey(QChar c) { return (c >= u'0' && c <= u'9') || isSeparator(c); }
 
 // The typed keys split into day, month and year from the section the typing
 // began in. A full day or month moves on by itself, and a separator right
@@ -138,7 +141,7 @@ std::optional<QString> keysOf(const QString& text) {
       i = j - 1;
       continue;
     }
-    if (!isSeparator(c) && (c < u'0' || c > u'9')) return std::nullopt;
+    if (!isKey(c)) return std::nullopt;
     keys += c;
   }
   return keys;
@@ -262,6 +265,20 @@ bool DateEdit::takeText(const QString& text) {
   return commitTyped();
 }
 
+void DateEdit::typeKey(QChar c) {
+  const bool afterTaken = justTaken_;
+  justTaken_ = false;
+  if (!typing_) {
+    // The separator typed after a date that was taken at its last digit.
+    if (isSeparator(c) && afterTaken) return;
+    beginTyping();
+  }
+  typed_ += c;
+  const Reading r = readKeys(typed_, startSection_, minimumDate().year(), maximumDate().year());
+  if (r.typed.complete && !r.undecided) justTaken_ = commitTyped();
+  else showTyped();
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Paste)) {
     event->accept();
@@ -271,28 +288,18 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
   const QString keyText = event->text();
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   const QChar c = keyText.size() == 1 ? keyText[0] : QChar();
-  const bool digit = plain && c >= u'0' && c <= u'9';
-  const bool separator = plain && isSeparator(c);
-  const bool afterTaken = justTaken_;
-  justTaken_ = false;
-  if (!isReadOnly() && (digit || separator)) {
+  if (!isReadOnly() && plain && isKey(c)) {
     event->accept();
-    if (!typing_) {
-      // The separator typed after a date that was taken at its last digit.
-      if (separator && afterTaken) return;
-      beginTyping();
-    }
-    typed_ += c;
-    const Reading r = readKeys(typed_, startSection_, minimumDate().year(), maximumDate().year());
-    if (r.typed.complete && !r.undecided) justTaken_ = commitTyped();
-    else showTyped();
+    typeKey(c);
     return;
   }
-  // A modifier pressed on its own (the Ctrl of Ctrl+V) ends nothing.
+  // A modifier pressed on its own (the Ctrl of Ctrl+V, the Shift of a
+  // layout's digits) ends nothing.
   const bool modifierOnly = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
                             event->key() == Qt::Key_Alt || event->key() == Qt::Key_AltGr ||
                             event->key() == Qt::Key_Meta || event->key() == Qt::Key_CapsLock ||
                             event->key() == Qt::Key_NumLock;
+  if (!modifierOnly) justTaken_ = false;
   if (typing_ && !modifierOnly) {
     if (event->key() == Qt::Key_Backspace) {
       typed_.chop(1);
@@ -312,6 +319,24 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
     }
   }
   QDateEdit::keyPressEvent(event);
+}
+
+bool DateEdit::event(QEvent* event) {
+  // Keys an input method commits are typed keys, taken here: the spin box
+  // gives its input method events to the line edit without calling
+  // inputMethodEvent. Whatever else an input method composes goes on, and the
+  // toolkit takes no letters into a date.
+  if (event->type() == QEvent::InputMethod && !isReadOnly()) {
+    auto* im = static_cast<QInputMethodEvent*>(event);
+    const QString committed = im->commitString();
+    if (!committed.isEmpty() && im->preeditString().isEmpty() &&
+        std::all_of(committed.begin(), committed.end(), isKey)) {
+      event->accept();
+      for (const QChar c : committed) typeKey(c);
+      return true;
+    }
+  }
+  return QDateEdit::event(event);
 }
 
 bool DateEdit::focusNextPrevChild(bool next) {

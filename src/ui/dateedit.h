@@ -10,19 +10,21 @@
 // the day are read from the day ("15032023" typed in the year section); while
 // both readings still fit, the typing waits for the next key or its end. The
 // typed date is taken when its year has four digits, on Enter, Tab or any
-// other key, on a click or a wheel turn, and when the focus leaves. A date
+// other key (a modifier alone is none), on a click or a wheel turn, and when
+// the focus leaves. A date
 // that does not exist, or text that is no date, is refused: the editor goes
 // back to the date it showed and MSG says so with the text as typed; no date
 // is ever put in its place silently. Backspace takes back the last key; Esc
 // drops the typing.
 //
-// A paste (the paste keys, the context menu, the X11 selection on a middle
-// click) and a dropped text are read as those keys typed and ended: the date
-// they give, or the same refusal. Blanks around the text and beside its
-// separators, and invisible format characters, are left out; any other text
-// ("Datum: 10.12.2026", an empty clipboard) is refused with its message.
-// Nothing reaches the toolkit's own reading, which would put another day in
-// place of one that does not exist.
+// Digits and separators an input method commits are typed keys. A paste (the
+// paste keys, the context menu, the X11 selection on a middle click) and a
+// dropped text are read as those keys typed and ended: the date they give, or
+// the same refusal. Blanks around the text and beside its separators, and
+// invisible format characters, are left out; any other text ("Datum:
+// 10.12.2026", an empty clipboard) is refused with its message. None of them
+// reaches the toolkit's own reading, which would put another day in place of
+// one that does not exist.
 //
 // An editor may also hold no date (isEmpty): it then shows a blank, and its
 // calendar opens on today's month.
@@ -64,6 +66,7 @@ class DateEdit : public QDateEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -76,6 +79,7 @@ class DateEdit : public QDateEdit {
 
  private:
   void beginTyping();
+  void typeKey(QChar c);  // a digit or a separator, typed
   void showTyped();
   void stopTyping();  // drops the typed keys and shows the date again
   void refuse(const QString& shown, bool noSuchDay);

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -235,6 +236,10 @@ TEST(DateEdit, PastedAndDroppedTextsAreReadAsTyped) {
   QTest::keyClicks(e, "15.");
   ASSERT_TRUE(put(e, Way::CtrlV, "03.2023"));
   EXPECT_EQ(e->date(), QDate(2023, 3, 15));
+  // A whole date pasted with the cursor in the year section is that date.
+  e->setCurrentSection(QDateTimeEdit::YearSection);
+  ASSERT_TRUE(put(e, Way::CtrlV, "01022025"));
+  EXPECT_EQ(e->date(), QDate(2025, 2, 1));
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
   SET_TODAY_CLOCK(nullptr);
 }
@@ -333,6 +338,25 @@ TEST(DateEdit, AWholeDateTypedFromAnySectionIsThatDate) {
       EXPECT_EQ(e->date(), c.date);
       EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
     }
+  }
+  // The same keys with Shift held for each (a layout whose digits need it),
+  // and committed by an input method.
+  for (const auto& c : whole) {
+    SCOPED_TRACE(std::string(c.keys) + " with Shift, then from an input method");
+    boxes.shown.clear();
+    placeCursor(e, From::AfterATakenDate);
+    for (const char* k = c.keys; *k; ++k) QTest::keyClick(e, *k, Qt::ShiftModifier);
+    QTest::keyClick(e, Qt::Key_Tab);
+    e->setFocus();
+    EXPECT_EQ(e->date(), c.date);
+    placeCursor(e, From::AfterATakenDate);
+    QInputMethodEvent im;
+    im.setCommitString(QString::fromLatin1(c.keys));
+    QApplication::sendEvent(e, &im);
+    QTest::keyClick(e, Qt::Key_Tab);
+    e->setFocus();
+    EXPECT_EQ(e->date(), c.date);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
   }
   const struct {
     From from;
