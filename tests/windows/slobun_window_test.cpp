@@ -2,6 +2,7 @@
 // fields, the INI keys it reads and writes, the VAT preselection, and the
 // line grid as the user types into it.
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,6 +10,8 @@
 #include "slobun_fixture.h"
 #include "einvoice/ui/taxpick.h"
 #include "support/keys.h"
+#include "ui/libqt.h"
+#include "ui/modal.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -239,6 +242,53 @@ TEST_F(SlobunTest, ClosingTypedWorkAsksFirst) {
       EXPECT_FALSE(w) << "Yes closes";
     }
   }
+}
+
+// The real close question, answered by keys: its default is "No", so Enter
+// (a stray one, or Esc then Enter) keeps the typed invoice, as Esc does;
+// only "Yes" itself closes the window.
+TEST_F(SlobunTest, EnterOnTheCloseQuestionKeepsTheTypedInvoice) {
+  installUiDialogs();
+  Presenter* scripted = setPresenter(nullptr);
+  QPointer<MySLOBUN> w = open(false);
+  type(w, 1, "ART_NAZIV", "Usluga");
+  type(w, 1, "KOLICINA", "2");
+  struct Answer {
+    const char* what;
+    QList<Qt::Key> keys;
+  };
+  const Answer answers[] = {{"Enter", {Qt::Key_Return}}, {"Esc", {Qt::Key_Escape}}, {"Esc, then Enter", {Qt::Key_Escape, Qt::Key_Return}}};
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.what);
+    bool defaultIsNo = false;
+    whenActive([&](QWidget* box) {
+      auto* mb = qobject_cast<QMessageBox*>(box);
+      ASSERT_NE(mb, nullptr);
+      defaultIsNo = mb->defaultButton() == mb->button(QMessageBox::No);
+      for (const Qt::Key key : a.keys) {
+        if (!mb->isVisible()) break;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : mb, key);
+      }
+    });
+    w->oWND->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(defaultIsNo);
+    ASSERT_TRUE(w) << "kept";
+    EXPECT_TRUE(w->oWND->isVisible());
+    EXPECT_EQ(cell(w, 1, "ART_NAZIV"), "Usluga");
+    EXPECT_EQ(cell(w, 1, "KOLICINA"), "2,000");
+  }
+  whenActive([](QWidget* box) {
+    auto* mb = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(mb, nullptr);
+    QTest::mouseClick(mb->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  w->oWND->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w) << "Yes closes";
+  setPresenter(scripted);
 }
 
 // An editor whose text goes to the INI or a table stops at what is kept, in
