@@ -12,6 +12,7 @@
 #include "support/keys.h"
 #include "ui/libqt.h"
 #include "ui/modal.h"
+#include "ui/textlimit.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -293,8 +294,8 @@ TEST_F(SlobunTest, EnterOnTheCloseQuestionKeepsTheTypedInvoice) {
 
 // An editor whose text goes to the INI or a table stops at what is kept, in
 // bytes of UTF-8: a typed Serbian letter that no longer fits is refused, a
-// long paste and a long text put in by the program are cut, never inside a
-// letter; the INI then reads back what the field showed.
+// long paste (told) and a long text put in by the program are cut, never
+// inside a letter; the INI then reads back what the field showed.
 TEST_F(SlobunTest, FieldsStopAtWhatIsKept) {
   MySLOBUN* w = open(false);
   // The buyer's name: 80 bytes in the buyer table.
@@ -316,6 +317,9 @@ TEST_F(SlobunTest, FieldsStopAtWhatIsKept) {
   w->oleKOMIT_PIB->setCursorPosition(5);
   w->oleKOMIT_PIB->insert(QString::fromUtf8("ččččččččččč"));
   EXPECT_EQ(w->oleKOMIT_PIB->text(), QString::fromUtf8("12345ččččč67890")) << "20 bytes in the buyer table";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes.texts(), QStringList{TEXT_CUT_MESSAGE()}) << "the cut paste is told";
+  boxes.shown.clear();
   // The note goes to the INI only: 1,023 bytes, a letter cut never.
   w->oleNAPOMENA->setText(QString::fromUtf8("ž").repeated(600));
   EXPECT_EQ(w->oleNAPOMENA->text(), QString::fromUtf8("ž").repeated(511));
