@@ -405,4 +405,41 @@ TEST_F(SlobunTest, FitsTheSmallestScreen) {
   }
 }
 
+// The line table at 1366 pixels wide and a screen 705 high (less the title
+// bar, a panel, the menu and the tool bar), at the default font and a larger
+// one: a text column keeps a readable width (the whole 13-digit barcode, a
+// name's first ten letters or so) while the amount columns give way to what
+// they show, each value still whole; eight lines and no sideways scroll.
+TEST_F(SlobunTest, TextColumnsStayReadableWhileAmountsGiveWay) {
+  for (const int points : {12, 14}) {
+    SCOPED_TRACE(QString("%1 points").arg(points).toStdString());
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    mw->setFont(font);
+    mw->resize(1366, 705 - 148);
+    MySLOBUN* w = open(false, font);
+    type(w, 1, "ART_BARKOD", "8600000000017");
+    type(w, 1, "ART_NAZIV", QString::fromUtf8("Servis klima uređaja"));
+    type(w, 1, "KOLICINA", "2");
+    type(w, 1, "CENB", "1500");
+    QCoreApplication::processEvents();
+    QTableWidget* t = w->oTABELA;
+    auto width = [&](const char* field) { return t->columnWidth(KOLONA_PO_POLJU(w->aKOLONE, field)); };
+    EXPECT_GE(width("ART_BARKOD"), cellWidthFor(t, "8600000000017")) << "the whole barcode";
+    EXPECT_GE(width("ART_NAZIV"), cellWidthFor(t, "Servis klim")) << "ten letters of the name";
+    for (const MyKOLONA& k : w->aKOLONE) {
+      if (k.TIP != "N") continue;
+      const int c = KOLONA_PO_POLJU(w->aKOLONE, k.POLJE);
+      EXPECT_GE(t->columnWidth(c), cellWidthFor(t, cell(w, 1, k.POLJE.toLatin1().constData())))
+          << k.POLJE.toStdString() << " shows its value whole";
+      EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c)) << k.POLJE.toStdString() << " and its caption";
+    }
+    EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+    EXPECT_GE(t->viewport()->height(), 8 * t->rowHeight(0)) << "eight lines show";
+    if (qEnvironmentVariableIsSet("SLOBUN_GRAB"))
+      mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + QString::number(points) + "pt.png");
+    w->ZAVRSI(false);
+  }
+}
+
 }  // namespace
