@@ -33,8 +33,10 @@ class ColumnFit : public QObject {
     connect(h, &QHeaderView::sectionResized, this, &ColumnFit::resized);
     if (QAbstractItemModel* m = table->model()) {
       connect(m, &QAbstractItemModel::dataChanged, this, &ColumnFit::valuesChanged);
-      for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m, signal, this, [this] { measureAll(); });
+      connect(m, &QAbstractItemModel::rowsInserted, this,
+              [this](const QModelIndex&, int first, int last) { rowsChanged(first, last, true); });
+      connect(m, &QAbstractItemModel::rowsRemoved, this,
+              [this](const QModelIndex&, int first, int last) { rowsChanged(first, last, false); });
       connect(m, &QAbstractItemModel::modelReset, this, [this] { measureAll(); });
       connect(m, &QAbstractItemModel::layoutChanged, this, [this] { measureAll(); });
     }
@@ -134,6 +136,32 @@ class ColumnFit : public QObject {
       shown_[c] = widths.isEmpty() ? 0 : *std::max_element(widths.cbegin(), widths.cend());
     }
     if (refit) fit();
+  }
+  // Rows come and go one at a time as a table is read: only they are measured.
+  void rowsChanged(int first, int last, bool inserted) {
+    if (!viewport_) return;
+    for (auto it = cells_.begin(); it != cells_.end(); ++it) {
+      QList<int>& widths = it.value();
+      if (first > widths.size()) return measureAll();
+      if (inserted) {
+        for (int r = first; r <= last; ++r) widths.insert(r, valueWidth(r, it.key()));
+      } else {
+        widths.remove(first, std::min(last, int(widths.size()) - 1) - first + 1);
+      }
+    }
+    refitIfWidestChanged();
+  }
+  void refitIfWidestChanged() {
+    bool changed = false;
+    for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
+      const QList<int>& widths = it.value();
+      const int widest = widths.isEmpty() ? 0 : *std::max_element(widths.cbegin(), widths.cend());
+      if (widest != shown_.value(it.key())) {
+        shown_[it.key()] = widest;
+        changed = true;
+      }
+    }
+    if (changed) fit();
   }
   void valuesChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
     if (!viewport_) return;

@@ -121,6 +121,16 @@ TEST(TableFit, ColumnsGiveWayInTurnsTextStaysReadableLongest) {
   setRoom(t, (floorSum + valuesSum) / 2);
   t.item(1, 2)->setText("1.234.567,89");
   EXPECT_GE(t.columnWidth(2), cellWidthFor(&t, "1.234.567,89"));
+  // A row added with a longer value, as a table being read adds them; and taken away again.
+  const int before = t.columnWidth(3);
+  const QString longer = "123.456,78";
+  ASSERT_GT(cellWidthFor(&t, longer), before);
+  ASSERT_LE(cellWidthFor(&t, longer), readable[3]) << "within the column's picture";
+  t.insertRow(0);
+  t.setItem(0, 3, new QTableWidgetItem(longer));
+  EXPECT_GE(t.columnWidth(3), cellWidthFor(&t, longer));
+  t.removeRow(0);
+  EXPECT_EQ(t.columnWidth(3), before);
 }
 
 }  // namespace
