@@ -142,15 +142,24 @@ class ColumnFit : public QObject {
     if (!viewport_) return;
     for (auto it = cells_.begin(); it != cells_.end(); ++it) {
       QList<int>& widths = it.value();
-      if (first > widths.size()) return measureAll();
-      if (inserted) {
+      if (first > widths.size() || (!inserted && last >= widths.size())) return measureAll();
+      if (inserted)
         for (int r = first; r <= last; ++r) widths.insert(r, valueWidth(r, it.key()));
-      } else {
-        widths.remove(first, std::min(last, int(widths.size()) - 1) - first + 1);
-      }
+      else
+        widths.remove(first, last - first + 1);
     }
     refitIfWidestChanged();
   }
+  void valuesChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (!viewport_) return;
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+      if (!cells_.contains(c)) continue;
+      QList<int>& widths = cells_[c];
+      for (int r = topLeft.row(); r <= bottomRight.row() && r < widths.size(); ++r) widths[r] = valueWidth(r, c);
+    }
+    refitIfWidestChanged();
+  }
+  // A number column whose widest value changed fits the columns again.
   void refitIfWidestChanged() {
     bool changed = false;
     for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
@@ -158,21 +167,6 @@ class ColumnFit : public QObject {
       const int widest = widths.isEmpty() ? 0 : *std::max_element(widths.cbegin(), widths.cend());
       if (widest != shown_.value(it.key())) {
         shown_[it.key()] = widest;
-        changed = true;
-      }
-    }
-    if (changed) fit();
-  }
-  void valuesChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-    if (!viewport_) return;
-    bool changed = false;
-    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
-      if (!cells_.contains(c)) continue;
-      QList<int>& widths = cells_[c];
-      for (int r = topLeft.row(); r <= bottomRight.row() && r < widths.size(); ++r) widths[r] = valueWidth(r, c);
-      const int widest = widths.isEmpty() ? 0 : *std::max_element(widths.cbegin(), widths.cend());
-      if (widest != shown_.value(c)) {
-        shown_[c] = widest;
         changed = true;
       }
     }
