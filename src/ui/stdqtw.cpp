@@ -22,12 +22,12 @@
 
 namespace korvan {
 
-MyQTW::MyQTW() = default;
-
 namespace {
 // The sub-window's property that names its work window.
 const char* const kWorkWindow = "korvanWorkWindow";
 }  // namespace
+
+MyQTW::MyQTW() = default;
 
 MyQTW::~MyQTW() {
   if (oWND) {
@@ -203,12 +203,11 @@ bool MyQTW::closeAll(QMdiArea* area) {
   if (!area) return true;
   QList<QPointer<MyQTW>> agreed;
   for (QMdiSubWindow* s : area->subWindowList()) {
-    const QPointer<QMdiSubWindow> sub(s);
     QPointer<MyQTW> w = of(s);
     if (!w || w->closing_ || !w->bPRE_ESC) continue;
     area->setActiveSubWindow(s);  // the question is about the window in front
     if (!w->bPRE_ESC()) return false;
-    if (sub && w) agreed << w;
+    agreed << w;
   }
   // Decided: their close is not asked about again.
   for (const QPointer<MyQTW>& w : agreed)
