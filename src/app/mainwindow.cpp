@@ -6,6 +6,7 @@
 #include "common/msg.h"
 #include "common/shellhooks.h"
 #include "einvoice/account.h"
+#include "ui/stdqtw.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -101,12 +102,17 @@ void GlavniProzor::open(const QString& id, bool quiet) {
 }
 
 void GlavniProzor::closeEvent(QCloseEvent* e) {
-  if (area_) {
-    area_->closeAllSubWindows();
-    if (!area_->subWindowList().isEmpty()) {
-      e->ignore();
-      return;
-    }
+  // A close while the work windows are being asked waits for their answers.
+  if (asking_) {
+    e->ignore();
+    return;
+  }
+  asking_ = true;
+  const bool closed = !area_ || MyQTW::closeAll(area_);
+  asking_ = false;
+  if (!closed) {
+    e->ignore();
+    return;
   }
   QMainWindow::closeEvent(e);
 }

@@ -55,8 +55,9 @@ class GlavniProzor : public QMainWindow {
   void reopen(const QString& lastKind);
 
  protected:
-  // Closes the work windows first; one that refuses (typed work the user
-  // keeps) keeps the main window, and the program, open.
+  // Asks every work window whether it may close before it closes any; one
+  // that refuses (typed work the user keeps) keeps them all, and the main
+  // window with the program, open as they were.
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -66,6 +67,7 @@ class GlavniProzor : public QMainWindow {
   QPointer<QToolBar> toolBar_;
   QHash<QString, QAction*> actions_;
   QHash<QString, QPointer<QWidget>> lastWindows_;
+  bool asking_ = false;  // the work windows are being asked
 };
 
 }  // namespace korvan

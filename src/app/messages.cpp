@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/apppath.h"
 #include "common/msg.h"
@@ -16,6 +17,7 @@ namespace {
 QMutex g_mutex;
 bool g_installed = false;
 thread_local bool t_inside = false;
+QByteArray g_fatalExit;  // what a fatal message prints before exit code 1; empty: Qt's abort
 
 bool isOwn(const char* category) {
   if (!category || qstrncmp(category, "korvan", 6) != 0) return false;
@@ -56,12 +58,23 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
     } else if (type != QtDebugMsg && type != QtInfoMsg) {
       writeQtLog(entry);
     }
+    if (type == QtFatalMsg && !g_fatalExit.isEmpty()) {
+      std::fputs(g_fatalExit.constData(), stderr);
+      std::fflush(stderr);
+      // Nothing is open yet that an exit step would close; Qt's half-made
+      // objects are not to be torn down.
+      std::_Exit(1);
+    }
     if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qUtf8Printable(entry));
   }
   t_inside = false;
 }
 
 }  // namespace
+
+FatalExit::FatalExit(const QString& text) : previous_(g_fatalExit) { g_fatalExit = text.toUtf8(); }
+
+FatalExit::~FatalExit() { g_fatalExit = previous_; }
 
 void installMessageHandler() {
   if (g_installed) return;

@@ -7,6 +7,8 @@
 // over kQtLogLimit bytes starts anew; Qt's debug and info lines are dropped.
 // A fatal message ends the process, so it is also written to the error
 // output. Nothing is written while the program folder does not exist.
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace korvan {
@@ -15,5 +17,20 @@ inline constexpr qint64 kQtLogLimit = 1024 * 1024;
 
 // Installs the handler once; later calls do nothing.
 void installMessageHandler();
+
+// While one lives, a fatal message ends the process at once with exit code 1
+// and text (and nothing else) on the error output, instead of Qt's abort; the
+// fatal message itself still goes to "LOG/QT.TXT". Start-up holds one while
+// the application object opens the display. Main thread only.
+class FatalExit {
+ public:
+  explicit FatalExit(const QString& text);
+  ~FatalExit();
+  FatalExit(const FatalExit&) = delete;
+  FatalExit& operator=(const FatalExit&) = delete;
+
+ private:
+  QByteArray previous_;
+};
 
 }  // namespace korvan

@@ -55,6 +55,17 @@ void setConventions() {
   // hides deleted records and uses DBF with CDX and FPT files.
 }
 
+// What a start says when the display it was given cannot be opened.
+QString unreachableDisplayText() {
+  QStringList named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!qEnvironmentVariableIsEmpty(name))
+      named << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+  return QString::fromUtf8("Korvan radi samo u grafičkom okruženju: ekran (") + named.join(QStringLiteral(", ")) +
+         QString::fromUtf8(") nije dostupan.\n"
+                           "Pokrenite ga sa radne površine (ili preko ssh -X). Pojedinosti su u LOG/QT.TXT.\n");
+}
+
 }  // namespace
 
 void SETEPOCH() { SET_EPOCH(TODAY().year() - 90); }
@@ -68,7 +79,12 @@ void QT_START(int& argc, char** argv) {
   if (const platform::RuntimeDirResult rt = platform::ensureRuntimeDir(); rt.path.isEmpty())
     qCWarning(lcStartup, "no runtime folder: %s", qUtf8Printable(rt.error));
   PLUG_LIBRARIES();
-  if (!QApplication::instance()) ownApplication() = std::make_unique<MyApplication>(argc, argv);
+  if (!QApplication::instance()) {
+    // A display that is named but not there (no X server behind DISPLAY, a
+    // Wayland socket that is gone) makes Qt give up with a fatal message.
+    const FatalExit noDisplay(unreachableDisplayText());
+    ownApplication() = std::make_unique<MyApplication>(argc, argv);
+  }
   // Before any window: the boxes and dialogs that Qt draws speak Serbian.
   if (!installQtTexts()) qCWarning(lcStartup, "Qt's Serbian texts could not be loaded");
   if (!g_iconsRegistered) {

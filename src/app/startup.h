@@ -15,7 +15,8 @@ struct StartupKeys {
 
 // Whole run: QT_START, MAIN, QT_END; returns the process's exit code. Without
 // a graphical session (HAS_DISPLAY false) it says so on the error output and
-// returns 1 at once.
+// returns 1 at once; with one named that cannot be opened (DISPLAY with no X
+// server behind it) it says so and ends the process with exit code 1.
 int RUN(int& argc, char** argv);
 // True when Qt has a display to open: DISPLAY, WAYLAND_DISPLAY or
 // QT_QPA_PLATFORM is set, or a "-platform" argument names one.

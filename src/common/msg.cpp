@@ -34,8 +34,12 @@ void MSGINFO(const QString& text) {
   presenter().show({BoxKind::Info, QString::fromUtf8("Obaveštenje"), text});
 }
 
-bool MSGYESNO(const QString& text) {
-  return presenter().show({BoxKind::YesNo, QStringLiteral("Pitanje"), text}) == 1;
+bool MSGYESNO(const QString& text) { return MSGYESNO(text, YesNoDefault::Yes); }
+
+bool MSGYESNO(const QString& text, YesNoDefault byDefault) {
+  Box box{BoxKind::YesNo, QStringLiteral("Pitanje"), text};
+  box.defaultButton = byDefault == YesNoDefault::No ? 2 : 1;
+  return presenter().show(box) == 1;
 }
 
 int MSGYESNOCANCEL(const QString& text) {

@@ -11,6 +11,10 @@ bool MSG(const QString& text);        // "Upozorenje", critical icon; always fal
 void MSGSTOP(const QString& text);
 void MSGINFO(const QString& text);    // "Obaveštenje", information icon
 bool MSGYESNO(const QString& text);   // "Pitanje", Yes default; No, Esc and close give false
+// The same question with "Ne" as the default button, for a Yes that throws
+// typed work away: a stray Enter then keeps the work.
+enum class YesNoDefault { Yes, No };
+bool MSGYESNO(const QString& text, YesNoDefault byDefault);
 int MSGYESNOCANCEL(const QString& text);  // 16384 Yes, 65536 No, 4194304 Cancel
 
 // Appends "dd.mm.yyyy hh:mm:ss text" and CR LF to "LOG/MSG.TXT" below the

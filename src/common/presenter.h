@@ -23,7 +23,7 @@ struct Box {
   QString title;
   QString text;
   QStringList buttons;  // Choice: button captions in order
-  int defaultButton = 0;  // Choice: 1-based default, 0 = none
+  int defaultButton = 0;  // Choice: 1-based default, 0 = none; YesNo: 2 = No, else Yes
 };
 
 // Answer codes: Warning/Info/Link/Error give 0; YesNo gives 1 for Yes and 0 for

@@ -45,7 +45,7 @@ int showMessageBox(const Box& box) {
     case BoxKind::YesNo:
       icon = QMessageBox::Question;
       buttons = QMessageBox::Yes | QMessageBox::No;
-      def = QMessageBox::Yes;
+      def = box.defaultButton == 2 ? QMessageBox::No : QMessageBox::Yes;
       break;
     case BoxKind::YesNoCancel:
       icon = QMessageBox::Question;

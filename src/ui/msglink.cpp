@@ -65,10 +65,16 @@ int showLinkDialog(const Box& box) {
   label->setTextFormat(Qt::RichText);
   label->setText(box.text);
   label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  // A click on the link leaves the focus where it was; Tab still reaches it.
+  label->setFocusPolicy(Qt::TabFocus);
   label->setOpenExternalLinks(false);
-  QObject::connect(label, &QLabel::linkActivated, &dlg, [](const QString& l) { OTVORI_LINK(l); });
   auto* ok = new QPushButton(QStringLiteral("Ok"), &dlg);
   ok->setDefault(true);
+  // Once the link is followed, Enter means "Ok" again, not the link once more.
+  QObject::connect(label, &QLabel::linkActivated, &dlg, [ok](const QString& l) {
+    OTVORI_LINK(l);
+    ok->setFocus(Qt::OtherFocusReason);
+  });
   QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
   grid->addWidget(label, 0, 0);
   grid->addWidget(ok, 1, 0);

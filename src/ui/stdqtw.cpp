@@ -22,10 +22,16 @@
 
 namespace korvan {
 
+namespace {
+// The sub-window's property that names its work window.
+const char* const kWorkWindow = "korvanWorkWindow";
+}  // namespace
+
 MyQTW::MyQTW() = default;
 
 MyQTW::~MyQTW() {
   if (oWND) {
+    oWND->setProperty(kWorkWindow, QVariant());
     // Nobody is left to answer the window's buttons or its question: close it.
     disconnect(oWND, nullptr, this, nullptr);
     oWND->removeEventFilter(this);
@@ -71,6 +77,7 @@ void MyQTW::PREGLED(QMdiSubWindow* prev) {
   oPREV_MDI = prev;
   oWND = new QMdiSubWindow;
   oWND->setAttribute(Qt::WA_DeleteOnClose);
+  oWND->setProperty(kWorkWindow, QVariant::fromValue(static_cast<QObject*>(this)));
   oWND->setWindowTitle(cNAZIV);
   oWND->setFont(oFont);
   if (!cICO_RES.isEmpty())
@@ -186,6 +193,27 @@ void MyQTW::ZAVRSI(bool destroyed) {
 void MyQTW::RADI_ESC() {
   if (bPRE_ESC && !bPRE_ESC()) return;
   ZAVRSI(false);
+}
+
+MyQTW* MyQTW::of(const QMdiSubWindow* sub) {
+  return sub ? qobject_cast<MyQTW*>(sub->property(kWorkWindow).value<QObject*>()) : nullptr;
+}
+
+bool MyQTW::closeAll(QMdiArea* area) {
+  if (!area) return true;
+  QList<QPointer<MyQTW>> agreed;
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    QPointer<MyQTW> w = of(s);
+    if (!w || w->closing_ || !w->bPRE_ESC) continue;
+    area->setActiveSubWindow(s);  // the question is about the window in front
+    if (!w->bPRE_ESC()) return false;
+    agreed << w;
+  }
+  // Decided: their close is not asked about again.
+  for (const QPointer<MyQTW>& w : agreed)
+    if (w) w->closing_ = true;
+  area->closeAllSubWindows();
+  return area->subWindowList().isEmpty();
 }
 
 void MyQTW::DBL_KLIK(int row, int column) {

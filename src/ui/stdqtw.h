@@ -84,6 +84,15 @@ class MyQTW : public QObject {
   bool FUNC_KEY(QKeyEvent* e);
   // "Izlaz (Esc)": asks bPRE_ESC, then ZAVRSI(false).
   void RADI_ESC();
+  // Closes every sub-window of the area, but asks the work windows first, in
+  // tab order, whether they may close (bPRE_ESC, as Esc does; the one asked
+  // is made the active one), and closes none until all have agreed: one that
+  // refuses keeps every window as it was. True when the area is empty
+  // afterwards (a sub-window that is no work window may still refuse its
+  // close then).
+  static bool closeAll(QMdiArea* area);
+  // The work window whose sub-window this is, or nullptr.
+  static MyQTW* of(const QMdiSubWindow* sub);
   void TRAZI_PRVI();
   void TRAZI_SLEDECI();
   void IDI_NA_NADJEN();

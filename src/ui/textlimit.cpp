@@ -1,23 +1,87 @@
 #include "ui/textlimit.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QValidator>
+
+#include "common/msg.h"
 
 namespace korvan {
 namespace {
 
+const char* const kLimitName = "korvanByteLimit";
+constexpr int kLineEditMaxLength = 32767;  // QLineEdit's own default
+
+// The editor's validator, and the watch that tells the user when a paste or a
+// drop was cut. A typed character that does not fit is refused without a word,
+// as a full field refuses it; text the program sets is the caller's to tell.
 class ByteLimit : public QValidator {
  public:
-  ByteLimit(int bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
+  ByteLimit(int bytes, QLineEdit* edit) : QValidator(edit), bytes_(bytes) {
+    setObjectName(QLatin1String(kLimitName));
+    edit->installEventFilter(this);
+    // textEdited comes only from the user's changes, after the validator ran;
+    // textChanged follows every change, so a cut of the program's text is
+    // forgotten before the next edit.
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+      if (cut_ && text == cutText_ && !typing_) tellLater();
+    });
+    connect(edit, &QLineEdit::textChanged, this, [this] { cut_ = false; });
+  }
+
   State validate(QString& input, int& pos) const override {
-    input = cutToBytes(input, bytes_, pos);
+    const QString kept = cutToBytes(input, bytes_, pos);
+    if (kept.size() != input.size()) {
+      cut_ = true;
+      cutText_ = kept;
+    }
+    input = kept;
     return Acceptable;
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A key that carries text, and input-method text, are typing; Ctrl+V
+    // (or Shift+Insert) is a paste, and Ctrl pressed before it types nothing.
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      setTyping(!key->matches(QKeySequence::Paste) && !key->text().isEmpty());
+    } else if (event->type() == QEvent::InputMethod) {
+      setTyping(true);
+    }
+    return QValidator::eventFilter(watched, event);
+  }
+
  private:
+  void setTyping(bool typing) {
+    typing_ = typing;
+    // Until the key is handled. A refused key leaves the text as it was, and
+    // no signal to forget the cut.
+    if (typing) QTimer::singleShot(0, this, [this] { typing_ = cut_ = false; });
+  }
+
+  // After the paste or drop is done (a modal box inside a drop would hold up
+  // the program the text came from), and once for all cuts until then.
+  void tellLater() {
+    if (telling_) return;
+    telling_ = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = QPointer<ByteLimit>(this)] {
+      if (self) self->telling_ = false;
+      MSG(TEXT_CUT_MESSAGE());
+    });
+  }
+
   const int bytes_;
+  mutable bool cut_ = false;  // a validation cut the text to cutText_
+  mutable QString cutText_;
+  bool typing_ = false;       // the change comes from a typed key
+  bool telling_ = false;      // a message is on its way
 };
 
 class ByteLimitDelegate : public QStyledItemDelegate {
@@ -35,6 +99,11 @@ class ByteLimitDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+QString TEXT_CUT_MESSAGE() {
+  return QString::fromUtf8("Tekst je duži nego što ovo polje čuva, pa je skraćen.\n"
+                           "Proverite šta je ostalo u polju!");
+}
 
 QString cutToBytes(const QString& text, int bytes, int& position) {
   qsizetype excess = text.toUtf8().size() - qsizetype(std::max(bytes, 0));
@@ -56,8 +125,11 @@ QString cutToBytes(const QString& text, int bytes, int& position) {
 
 void limitBytes(QLineEdit* edit, int bytes) {
   if (!edit) return;
-  // A character takes one byte at least: the character limit never lets more in.
-  edit->setMaxLength(std::max(bytes, 0));
+  // The validator does all the cutting: a character limit of the editor's own
+  // would cut a paste first, and without a word.
+  edit->setMaxLength(kLineEditMaxLength);
+  edit->setValidator(nullptr);
+  delete edit->findChild<QObject*>(QLatin1String(kLimitName), Qt::FindDirectChildrenOnly);
   edit->setValidator(new ByteLimit(bytes, edit));
 }
 

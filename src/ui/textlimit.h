@@ -2,8 +2,10 @@
 // Editors that stop at what their store keeps. The stores count bytes of
 // UTF-8 (an INI value keeps 1,023, a table field its width), so a Serbian
 // letter counts two: an editor limited here never holds a longer text. A
-// character typed past the limit is refused; a paste, or a text the program
-// sets, is cut where it was inserted, never inside a character.
+// character typed past the limit is refused; a paste, a drop, or a text the
+// program sets, is cut where it was inserted, never inside a character. A cut
+// paste or drop is told (TEXT_CUT_MESSAGE through MSG, once the paste is
+// done); a cut of the program's own text is for the caller to tell.
 #include <QHash>
 #include <QString>
 
@@ -18,8 +20,10 @@ namespace korvan {
 inline constexpr int INI_VALUE_BYTES = int(platform::kIniValueMax);
 
 // The editor holds at most bytes bytes of UTF-8 (a validator of its own,
-// owned by the editor; the editor's character limit follows).
+// owned by the editor, replacing one an earlier call set).
 void limitBytes(QLineEdit* edit, int bytes);
+// "Tekst je duži nego što ovo polje čuva, pa je skraćen. ..."
+QString TEXT_CUT_MESSAGE();
 // The in-place cell editors of the view's columns (0-based column -> bytes)
 // are limited the same way. The view owns what this installs.
 void limitColumnBytes(QAbstractItemView* view, const QHash<int, int>& bytes);

@@ -5,11 +5,14 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 
+#include "ui/fileview.h"
+
 namespace korvan {
 namespace {
 
 QStringList qtFileDialog(const FileDialogRequest& r) {
   QFileDialog d(r.owner, r.title, r.folder);
+  setFileDialogLook(d);
   if (!r.nameFilters.isEmpty()) d.setNameFilters(r.nameFilters);
   switch (r.mode) {
     case FileDialogRequest::Open:

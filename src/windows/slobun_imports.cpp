@@ -24,6 +24,7 @@
 #include "ui/frame.h"
 #include "ui/izbfajla.h"
 #include "ui/kolona.h"
+#include "ui/textlimit.h"
 #include "windows/izsrc_cells.h"
 #include "windows/slobun.h"
 #include "windows/winparts.h"
@@ -231,7 +232,10 @@ void MySLOBUN::UZMI_SEL_CLIPB(QLineEdit* edit, QTextEdit* pane) {
   // A field holds one line (its INI key could not hold a break): each break of
   // the copied text becomes a blank.
   static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
-  edit->setText(data->text().replace(breaks, QStringLiteral(" ")));
+  const QString taken = data->text().replace(breaks, QStringLiteral(" "));
+  edit->setText(taken);
+  // The field stops at what the buyer table keeps: a longer selection is cut, and told.
+  if (edit->text() != taken) MSG(TEXT_CUT_MESSAGE());
 }
 
 void MySLOBUN::KOMIT_OD_NBS() {

@@ -86,8 +86,10 @@ void MySLOBUN::rememberWork() { madeState_ = workState(); }
 
 bool MySLOBUN::mayClose() {
   if (workState() == madeState_) return true;
+  // Yes throws the typed invoice away: No is the default.
   return MSGYESNO(QString::fromUtf8("Od unetih podataka nije napravljen XML fajl!\n"
-                                    "Da li sigurno želite zatvaranje prozora?"));
+                                    "Da li sigurno želite zatvaranje prozora?"),
+                  YesNoDefault::No);
 }
 
 }  // namespace korvan

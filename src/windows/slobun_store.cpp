@@ -142,7 +142,7 @@ void MySLOBUN::IZABERI_ART() {
   const QList<MyKOLONA> kolone = {col("SIFRA", "Šifra", "C", 20), col("BARKOD", "Barkod", "C", 20),
                                   col("NAZIV", "Naziv", "C", 40), col("JMERE", "J.m.", "C", 5),
                                   col("STOPA", "% PDV", "N", 7, 2), col("CENB", "Cena bez PDV-a", "N", 14, 4)};
-  const int chosen = DISP_DEBUG_ARRAY(data, oFont, true, QStringLiteral("Izbor artikla"), kolone, false, false, true);
+  const int chosen = DISP_DEBUG_ARRAY(data, oFont, true, QStringLiteral("Izbor artikla"), kolone, true, false, true);
   if (chosen > 0 && chosen <= all.size() && row >= 1 && row <= oTABELA->rowCount()) {
     const SlobunArtikal& a = all[chosen - 1];
     lPROGRAMSKI = true;

@@ -60,10 +60,19 @@ void roomForLines(QVBoxLayout* layV, QTableView* table, const QList<MyKOLONA>& k
   if (!layV || !table) return;
   layV->setStretchFactor(table, 1);
   keepRowsVisible(table, 8);
-  QList<int> least;
-  for (const MyKOLONA& k : kolone)
-    least << (k.TIP == QLatin1String("N") ? cellWidthFor(table, QString(k.DUZ, QLatin1Char('0'))) : 0);
-  fitColumnsToWidth(table, least);
+  // A number column's whole picture; a text column's first 13 characters (a
+  // whole EAN-13 barcode, some ten letters of a name), or its whole length.
+  constexpr int kReadableChars = 13;
+  QList<ColumnNeed> needs;
+  for (const MyKOLONA& k : kolone) {
+    if (k.TIP == QLatin1String("N") || k.TIP == QLatin1String("D")) {
+      const QString picture = k.TIP == QLatin1String("D") ? QStringLiteral("00.00.0000") : QString(k.DUZ, QLatin1Char('0'));
+      needs << ColumnNeed{ColumnNeed::Number, cellWidthFor(table, picture)};
+    } else {
+      needs << ColumnNeed{ColumnNeed::Text, cellWidthFor(table, QString(std::min(k.DUZ, kReadableChars), QLatin1Char('0')))};
+    }
+  }
+  fitColumnsToWidth(table, needs);
 }
 
 }  // namespace korvan

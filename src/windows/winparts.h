@@ -34,8 +34,9 @@ QScrollArea* scrollingFields(QVBoxLayout* layV, QGridLayout* grid, const QString
 void fitFieldsHeight(QScrollArea* area);
 // The line table of a window, once built from kolone: never fewer than eight
 // rows shown, the height the fields leave, and columns narrowed to the
-// table's width rather than scrolled sideways; a number column never below
-// its whole picture.
+// table's width rather than scrolled sideways: a text column keeps a readable
+// width (a whole barcode, some ten letters of a name) while a number column
+// gives way first, from its whole picture down to the values it shows.
 void roomForLines(QVBoxLayout* layV, QTableView* table, const QList<MyKOLONA>& kolone);
 
 }  // namespace korvan

@@ -126,4 +126,52 @@ TEST(MessagesProcess, WithoutAGraphicalSessionItSaysSoAndEnds) {
   EXPECT_FALSE(QFile::exists(dir.path() + "/TMP")) << "nothing started";
 }
 
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A display that is named but not there: no X server behind DISPLAY (also
+// with the X platform asked for by name), or only a Wayland socket that does
+// not exist. The program's own message and exit code 1, not Qt's abort.
+TEST(MessagesProcess, ADisplayThatIsNotThereIsSaidSoAndEnds) {
+  // A display number that no X server of this machine serves.
+  QString dead;
+  const QString sockets = QString::fromLatin1(fileBytes("/proc/net/unix"));
+  for (int n = 4711; n < 4800 && dead.isEmpty(); ++n)
+    if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !sockets.contains(QString("X11-unix/X%1").arg(n)))
+      dead = QString(":%1").arg(n);
+  ASSERT_FALSE(dead.isEmpty());
+  struct Case {
+    const char* what;
+    QMap<QString, QString> set;
+    QStringList unset;
+    QString named;
+  };
+  const QStringList all = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+  const Case cases[] = {
+      {"DISPLAY alone", {{"DISPLAY", dead}}, all, "DISPLAY=" + dead},
+      {"the X platform by name", {{"DISPLAY", dead}, {"QT_QPA_PLATFORM", "xcb"}}, all,
+       "DISPLAY=" + dead + ", QT_QPA_PLATFORM=xcb"},
+      {"a Wayland socket that is not there", {{"WAYLAND_DISPLAY", "korvan-no-such-socket"}, {"XDG_SESSION_TYPE", "wayland"}},
+       all, "WAYLAND_DISPLAY=korvan-no-such-socket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList unset = c.unset;
+    for (auto it = c.set.cbegin(); it != c.set.cend(); ++it) unset.removeAll(it.key());
+    const Child child = runProgram(dir.path(), unset, c.set);
+    ASSERT_TRUE(child.finished);
+    EXPECT_FALSE(child.crashed) << "no abort";
+    EXPECT_EQ(child.code, 1);
+    EXPECT_EQ(QString::fromUtf8(child.err).toStdString(),
+              ("Korvan radi samo u grafičkom okruženju: ekran (" + c.named + ") nije dostupan.\n"
+               "Pokrenite ga sa radne površine (ili preko ssh -X). Pojedinosti su u LOG/QT.TXT.\n").toStdString());
+    EXPECT_TRUE(QString::fromUtf8(fileBytes(dir.path() + "/LOG/QT.TXT")).contains("fatal"))
+        << "Qt's own account, in the log";
+  }
+}
+
 }  // namespace

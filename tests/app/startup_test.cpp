@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QPointer>
+#include <QTableWidget>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
@@ -26,6 +29,10 @@
 #include <gtest/gtest.h>
 
 using namespace korvan;
+
+namespace korvan {
+void plug_windows();
+}
 
 namespace {
 
@@ -222,33 +229,54 @@ TEST_F(Startup, AWindowKindOpensAsOftenAsAsked) {
   EXPECT_EQ(w->lastWindow("XLS"), subs.back());
 }
 
-// A work window that refuses its close (typed work kept) keeps the main
-// window open; once it lets go, the main window closes with it.
-TEST_F(Startup, ClosingTheMainWindowAsksItsWorkWindows) {
-  struct Refuser : QObject {
-    bool refuse = true;
-    int asked = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() != QEvent::Close) return false;
-      ++asked;
-      if (refuse) e->ignore();
-      return refuse;
-    }
-  } refuser;
+// Closing the main window asks its work windows before it closes any: with
+// three open, the free-entry one holding typed lines and answered "Ne", every
+// window stays as it was, and the main window with them. Answered "Da", all
+// of them close and the main window too.
+TEST_F(Startup, ClosingTheMainWindowAsksItsWorkWindowsBeforeClosingAny) {
+  ini("[Config]\r\nPOSLEDNJI_KOJI=XLS\r\n");
+  plug_windows();
   GlavniProzor* w = START();
   ASSERT_TRUE(w);
   w->show();
-  w->action("CLIP")->trigger();
-  ASSERT_EQ(w->area()->subWindowList().size(), 2);
-  QMdiSubWindow* keeps = w->area()->subWindowList().back();
-  keeps->installEventFilter(&refuser);
+  w->open("SLOBUN");
+  w->open("CLIP");
+  const QList<QMdiSubWindow*> subs = w->area()->subWindowList();
+  ASSERT_EQ(subs.size(), 3);
+  QList<QPointer<QMdiSubWindow>> alive;
+  for (QMdiSubWindow* s : subs) alive << s;
+  QPointer<QMdiSubWindow> slobun = qobject_cast<QMdiSubWindow*>(w->lastWindow("SLOBUN"));
+  ASSERT_TRUE(slobun);
+  // Something of the user's in each: a workbook path, a line of the invoice, a mark.
+  auto firstEdit = [](QMdiSubWindow* s) { return s->findChild<QLineEdit*>(); };
+  for (QMdiSubWindow* s : subs)
+    if (s != slobun) firstEdit(s)->setText(s->windowTitle() + " /tmp/racun.xls");
+  QTableWidget* lines = slobun->findChild<QTableWidget*>();
+  ASSERT_NE(lines, nullptr);
+  lines->item(0, 1)->setText("Usluga");
+  w->area()->setActiveSubWindow(subs.front());
+
+  boxes.answers = {0};  // "Ne"
   EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(refuser.asked, 1);
-  EXPECT_EQ(w->area()->subWindowList(), QList<QMdiSubWindow*>{keeps}) << "the other one closed";
-  refuser.refuse = false;
+  ASSERT_EQ(boxes.shown.size(), 1);
+  EXPECT_EQ(boxes.shown[0].kind, BoxKind::YesNo);
+  EXPECT_TRUE(boxes.shown[0].text.startsWith(u("Od unetih podataka nije napravljen XML fajl!")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const QPointer<QMdiSubWindow>& s : alive) {
+    ASSERT_TRUE(s) << "no window closed";
+    EXPECT_TRUE(s->isVisible()) << s->windowTitle().toStdString();
+    if (s != slobun) EXPECT_EQ(firstEdit(s)->text(), s->windowTitle() + " /tmp/racun.xls");
+  }
+  EXPECT_EQ(w->area()->subWindowList(), subs);
+  EXPECT_EQ(lines->item(0, 1)->text(), "Usluga");
+  EXPECT_EQ(w->area()->activeSubWindow(), slobun.data()) << "the window the question was about is in front";
+
+  boxes.answers = {1};  // "Da"
   EXPECT_TRUE(w->close());
   EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(boxes.shown.size(), 2) << "asked once more, once";
+  EXPECT_TRUE(w->area()->subWindowList().isEmpty());
 }
 
 TEST_F(Startup, EntriesNotBuiltYetSaySoButNotAtStart) {

@@ -230,6 +230,46 @@ TEST_F(RealDialogs, MsglinkShowsRichTextOpensTheLinkThroughTheShellAndOkCloses) 
   EXPECT_EQ(rec.calls[0].target, folder);
 }
 
+// The link clicked with the mouse opens once; Enter then presses "Ok" and
+// closes the notice instead of opening the link again. Tab still reaches the
+// link, and Enter there opens it, once; the next Enter closes.
+TEST_F(RealDialogs, MsglinkEnterAfterTheLinkPressesOk) {
+  const QString folder = QStringLiteral("/tmp/Racuni 2023");
+  const QString text = QStringLiteral("Napravljen je XML fajl:<br>") + LINK_NA_FAJL(folder, folder + QStringLiteral("/r1.xml"));
+  for (const bool byMouse : {true, false}) {
+    SCOPED_TRACE(byMouse ? "link clicked" : "link reached with Tab");
+    RecordingShell rec;
+    int opensBeforeEnter = -1;
+    bool closedByEnter = false;
+    test::whenActive([&](QWidget* w) {
+      auto* label = w->findChild<QLabel*>();
+      ASSERT_NE(label, nullptr);
+      if (byMouse) {
+        // Down the label's left edge until the pointer turns into a hand: the link.
+        QPoint at;
+        for (int y = 0; y < label->height() && at.isNull(); ++y) {
+          QTest::mouseMove(label, QPoint(8, y));
+          if (label->cursor().shape() == Qt::PointingHandCursor) at = QPoint(8, y);
+        }
+        ASSERT_FALSE(at.isNull()) << "the link is under the pointer somewhere";
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
+      } else {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(w->focusWidget(), label);
+        QTest::keyClick(label, Qt::Key_Return);
+      }
+      opensBeforeEnter = int(rec.calls.size());
+      QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+      closedByEnter = !w->isVisible();
+      if (!closedByEnter) qobject_cast<QDialog*>(w)->reject();
+    });
+    MSGLINK(QStringLiteral("Napravljen je XML"), QStringLiteral(":/res/korvan.png"), std::nullopt, text);
+    EXPECT_EQ(opensBeforeEnter, 1);
+    EXPECT_EQ(rec.calls.size(), 1) << "Enter did not open the link again";
+    EXPECT_TRUE(closedByEnter);
+  }
+}
+
 TEST(Msglink, LinkToFileEscapesTextAndRoundTripsThePath) {
   const QString path = QString::fromUtf8("/tmp/Šifre <i>&\"x\"/100% a#b");
   const QString visible = QStringLiteral("C:\\<b>R&D</b> \"1\"");

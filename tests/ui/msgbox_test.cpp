@@ -13,7 +13,8 @@ using namespace korvan;
 
 namespace {
 
-// The real boxes, driven by keys: Esc answers No, Enter takes the default Yes.
+// The real boxes, driven by keys: Esc answers No, Enter takes the default
+// (Yes, unless the question asks for No).
 TEST(RealBoxes, KeysAnswerTheQuestionAndMsgIsCritical) {
   struct Seen {
     QString title;
@@ -36,6 +37,12 @@ TEST(RealBoxes, KeysAnswerTheQuestionAndMsgIsCritical) {
   EXPECT_EQ(seen.icon, QMessageBox::Question);
   press(Qt::Key_Return, &seen);
   EXPECT_TRUE(MSGYESNO("Da li?"));
+  // A question whose Yes throws work away: Enter takes its default, No.
+  press(Qt::Key_Return, &seen);
+  EXPECT_FALSE(MSGYESNO("Da li?", YesNoDefault::No));
+  EXPECT_EQ(seen.title, "Pitanje");
+  press(Qt::Key_Return, &seen);
+  EXPECT_TRUE(MSGYESNO("Da li?", YesNoDefault::Yes));
   press(Qt::Key_Return, &seen);
   EXPECT_FALSE(MSG("Greška"));
   EXPECT_EQ(seen.title, "Upozorenje");

@@ -281,6 +281,63 @@ TEST_F(Windows, PreEscCanKeepTheWindowOpen) {
   EXPECT_EQ(area->activeSubWindow(), a->oWND.data());
 }
 
+// Closing all work windows asks each one that has a question, in tab order,
+// before any closes: a refusal keeps every window (those that agreed too, and
+// their next close asks again); when all agree each is asked once and all go.
+TEST_F(Windows, CloseAllAsksEveryWindowBeforeClosingAny) {
+  struct Case {
+    const char* what;
+    QList<bool> answers;  // of A and C; B has no question
+    bool allClose;
+    QStringList asked;
+  };
+  const Case cases[] = {
+      {"both agree", {true, true}, true, {"A", "C"}},
+      {"the last refuses", {true, false}, false, {"A", "C"}},
+      {"the first refuses", {false, true}, false, {"A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList asked;
+    QList<bool> answers = c.answers;
+    bool closingAll = false;
+    auto question = [&](const QString& name) {
+      return [&, name] {
+        asked << name;
+        if (closingAll) {
+          EXPECT_EQ(area->activeSubWindow()->windowTitle(), name) << "the window asked about is in front";
+          EXPECT_EQ(area->subWindowList().size(), 3) << "nothing closed before all answered";
+        }
+        return answers.isEmpty() || answers.takeFirst();
+      };
+    };
+    QPointer<Proba> a = open(QStringLiteral("A"), [&](Proba& p) { p.bPRE_ESC = question("A"); });
+    QPointer<Proba> b = open(QStringLiteral("B"));
+    QPointer<Proba> cw = open(QStringLiteral("C"), [&](Proba& p) { p.bPRE_ESC = question("C"); });
+    EXPECT_EQ(MyQTW::of(a->oWND), a.data());
+    closingAll = true;
+    EXPECT_EQ(MyQTW::closeAll(area), c.allClose);
+    closingAll = false;
+    settle();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(bool(a), !c.allClose);
+    EXPECT_EQ(bool(b), !c.allClose);
+    EXPECT_EQ(bool(cw), !c.allClose);
+    if (c.allClose) continue;
+    for (Proba* w : {a.data(), b.data(), cw.data()}) EXPECT_TRUE(w->oWND->isVisible());
+    // An agreement given before the refusal does not carry over.
+    asked.clear();
+    answers = {false};
+    a->oWND->close();
+    settle();
+    EXPECT_EQ(asked, QStringList{"A"});
+    ASSERT_TRUE(a);
+    for (QMdiSubWindow* s : area->subWindowList()) MyQTW::of(s)->bPRE_ESC = nullptr;
+    EXPECT_TRUE(MyQTW::closeAll(area));
+    settle();
+  }
+}
+
 TEST_F(Windows, DeletingTheWindowObjectClosesItsSubWindow) {
   QPointer<Proba> a = open(QStringLiteral("A"));
   QPointer<QMdiSubWindow> aw = a->oWND;

@@ -1,6 +1,15 @@
 // File dialogs: the scripted runner for the wrappers' rules, and the real
 // QFileDialog driven offscreen.
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +23,8 @@
 #include "ui/izbfajla.h"
 #include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
+#include "ui/fileview.h"
+#include "support/qstringprint.h"
 
 namespace korvan::test {
 namespace {
@@ -221,6 +232,88 @@ TEST_F(RealFileDialog, FolderModeAnswersAFolder) {
   r.mode = FileDialogRequest::Folder;
   r.folder = dir.path();
   EXPECT_EQ(runFileDialog(r), QStringList{dir.filePath(QStringLiteral("izlaz"))});
+}
+
+// The real dialog as the program shows it (the default locale Serbian, which
+// the system's type names take as Cyrillic): a .pdf's type, its size and date
+// in the program's words, nothing Cyrillic and no month name in the list, the
+// side panel and the date column not cut, at the tests' font and the
+// program's default size.
+TEST_F(RealFileDialog, TheListShowsTypesAndDatesInTheProgramsWords) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
+  const QFont fontBefore = QApplication::font();
+  const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+  const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+  for (const int points : {10, 12}) {
+    SCOPED_TRACE(points);
+    QFont f = fontBefore;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+    QStringList pdfRow, everyText;
+    int sideNeeds = 0, sideHas = -1, dateEnds = 0, treeRoom = -1, width = 0, screenWidth = 0;
+    whenActive([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(tree, nullptr);
+      const QAbstractItemModel* m = tree->model();
+      (void)QTest::qWaitFor([&] {
+        pdfRow.clear();
+        everyText.clear();
+        const QModelIndex root = tree->rootIndex();
+        for (int r = 0; r < m->rowCount(root); ++r)
+          for (int c = 0; c < m->columnCount(root); ++c) {
+            const QString text = m->index(r, c, root).data().toString();
+            everyText << text;
+            if (m->index(r, 0, root).data().toString() == QStringLiteral("a.pdf")) pdfRow << text;
+          }
+        return pdfRow.size() == 4 && !pdfRow[3].isEmpty();
+      }, 5000);
+      auto* side = d->findChild<QListView*>(QStringLiteral("sidebar"));
+      ASSERT_NE(side, nullptr);
+      for (int r = 0; r < side->model()->rowCount(); ++r) {
+        sideNeeds = std::max(sideNeeds, side->sizeHintForIndex(side->model()->index(r, 0)).width());
+        everyText << side->model()->index(r, 0).data().toString();
+      }
+      sideHas = side->viewport()->width();
+      dateEnds = tree->header()->sectionViewportPosition(3) + tree->header()->sectionSize(3);
+      treeRoom = tree->viewport()->width();
+      width = d->width();
+      screenWidth = d->screen()->availableGeometry().width();
+      everyText << tree->model()->headerData(2, Qt::Horizontal).toString()
+                << tree->model()->headerData(3, Qt::Horizontal).toString();
+      qobject_cast<QDialog*>(w)->reject();
+    });
+    WINDLG_GETFILE({}, QStringLiteral("Izaberite fajl"), dir.path());
+    ASSERT_EQ(pdfRow.size(), 4) << "the file was listed";
+    EXPECT_EQ(pdfRow[1], QStringLiteral("0 B"));
+    EXPECT_EQ(pdfRow[2], QStringLiteral("PDF fajl"));
+    EXPECT_TRUE(date.match(pdfRow[3]).hasMatch()) << pdfRow[3].toStdString();
+    for (const QString& t : everyText) EXPECT_FALSE(cyrillic.match(t).hasMatch()) << t.toStdString();
+    EXPECT_GE(sideHas, sideNeeds) << "the side panel's places show whole";
+    // The dialog widens until the date column shows whole, within its screen
+    // (the test's is 800 wide): on a 1366 wide one it always does.
+    EXPECT_TRUE(dateEnds <= treeRoom || width == screenWidth) << dateEnds << " " << treeRoom;
+    EXPECT_LE(width + std::max(0, dateEnds - treeRoom), 1366 - 20) << "room on the smallest screen";
+  }
+  QApplication::setFont(fontBefore);
+  QLocale::setDefault(before);
+}
+
+TEST(FileView, TypeSizeAndDateTexts) {
+  struct Case {
+    const char* name;
+    const char* type;
+  };
+  const Case types[] = {{"a.pdf", "PDF fajl"}, {"Račun 1.XLSX", "XLSX fajl"}, {"arhiva.tar.gz", "GZ fajl"},
+                        {"README", "Fajl"},    {"kraj.", "Fajl"}};
+  for (const Case& c : types) EXPECT_EQ(FILE_TYPE_TEXT(QFileInfo(QString::fromUtf8(c.name))), QString::fromUtf8(c.type)) << c.name;
+  const QList<std::pair<qint64, QString>> sizes = {
+      {0, "0 B"}, {1023, "1023 B"}, {1536, "1,5 kB"}, {5 * 1024 * 1024 + 300 * 1024, "5,3 MB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(FILE_SIZE_TEXT(bytes), text) << bytes;
+  EXPECT_EQ(FILE_DATE_TEXT(QDateTime(QDate(2022, 12, 4), QTime(7, 5, 59))), QStringLiteral("04.12.2022 07:05"));
+  EXPECT_EQ(FILE_DATE_TEXT(QDateTime()), QString());
 }
 
 }  // namespace

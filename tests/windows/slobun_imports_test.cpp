@@ -11,6 +11,7 @@
 #include "common/picture.h"
 #include "settings/preuznbs.h"
 #include "slobun_fixture.h"
+#include "ui/textlimit.h"
 #include "support/cursorwatch.h"
 #include "support/peer.h"
 #include "ui/modal.h"
@@ -358,6 +359,28 @@ TEST_F(SlobunClipboard, WithoutASelectionTheFieldTakesTheWholeText) {
   EXPECT_TRUE(boxes.shown.isEmpty()) << "the field's INI key takes it: " << boxes.texts().join('|').toStdString();
   EXPECT_EQ(iniValue("SLOBUN", "KOMIT_NAZIV"), QString(kBuyerText).replace('\n', ' '));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), kBuyerText);
+}
+
+// A selection longer than the field keeps (the buyer table's PIB: 20 bytes)
+// is cut there, and told; one that fits is not.
+TEST_F(SlobunClipboard, ASelectionLongerThanTheFieldIsCutAndTold) {
+  MySLOBUN* w = open(true);
+  QGuiApplication::clipboard()->setText("PIB 101234567 / 2023-0001-AB-XY-0099 kraj");
+  QStringList told;
+  whenActive([&](QWidget* d) {
+    QTextEdit* p = pane(d);
+    p->setFocus();
+    select(p, "101234567");
+    press(p, Qt::Key_F1);
+    told << boxes.texts();
+    select(p, "101234567 / 2023-0001-AB-XY-0099");
+    press(p, Qt::Key_F1);
+    told << boxes.texts();
+    button(d, "Zatvori")->click();
+  });
+  w->obKOMIT_IZ_CLIPB->click();
+  EXPECT_EQ(w->oleKOMIT_PIB->text(), "101234567 / 2023-000");
+  EXPECT_EQ(told, QStringList{TEXT_CUT_MESSAGE()}) << "only the second was cut";
 }
 
 TEST_F(SlobunClipboard, AnEmptyClipboardOpensNothing) {

@@ -3,6 +3,7 @@
 #include "einvoice/salji_fixture.h"
 #include "slobun_fixture.h"
 #include "common/dbf/table.h"
+#include "support/qstringprint.h"
 #include "ui/frame.h"
 #include "windows/slobun_tables.h"
 
@@ -133,6 +134,47 @@ TEST_F(SlobunPickers, PrekidOffersWhatWasReadSoFar) {
   EXPECT_GE(shown.size(), 50);
   EXPECT_LT(shown.size(), stored) << "reading stopped at Prekid";
   EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "");
+}
+
+// A long name far down a large article list shows whole: the picker keeps the
+// descriptors' widths, where a fit to the contents measures only a sample of
+// the rows.
+TEST_F(SlobunPickers, ALongArticleNameFarDownShowsWhole) {
+  const int stored = 4000;
+  const QString longName = QString::fromUtf8("Servis i održavanje klima uređaja, tip B");  // 40 letters
+  bool opened = false;
+  ASSERT_TRUE(OTVORI_ART_TABELU(opened));
+  ZATVORI_AKO("ART", opened);
+  {
+    std::unique_ptr<dbf::Table> t = dbf::Table::open(GETAPPPATH() + "BAZE/ART", true);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < stored; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("SIFRA", QString("A%1").arg(i, 5, 10, QChar('0')));
+      t->put("NAZIV", i == stored - 7 ? longName : QString("Artikal %1").arg(i));
+    }
+    t->close();
+  }
+  MySLOBUN* w = open(false);
+  w->oTABELA->setCurrentCell(0, 0);
+  int nameWidth = -1, needed = 0, described = 0, at = -1;
+  onDialog("Izbor artikla", [&](QDialog* d) {
+    QTableWidget* t = d->findChild<QTableWidget*>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rowCount(), stored);
+    const int c = 2;  // Naziv
+    ASSERT_EQ(t->horizontalHeaderItem(c)->text(), "Naziv");
+    for (int r = 0; r < t->rowCount() && at < 0; ++r)
+      if (t->item(r, c) && t->item(r, c)->text() == longName) at = r;
+    nameWidth = t->columnWidth(c);
+    needed = cellWidthFor(t, longName);
+    described = SIRINA_KOLONE(MyKOLONA::New("NAZIV", "Naziv", "C", 40, 0), NPOINTSIZE(t) * 0.75, t);
+    d->reject();
+  });
+  w->obIZBOR_ART->click();
+  EXPECT_GT(at, 3000) << "far down the list";
+  EXPECT_EQ(nameWidth, described) << "the descriptor's width";
+  EXPECT_GE(nameWidth, needed) << "the long name shows whole";
 }
 
 TEST_F(SlobunPickers, NothingToPickSaysSo) {

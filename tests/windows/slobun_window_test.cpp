@@ -2,6 +2,7 @@
 // fields, the INI keys it reads and writes, the VAT preselection, and the
 // line grid as the user types into it.
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,6 +10,9 @@
 #include "slobun_fixture.h"
 #include "einvoice/ui/taxpick.h"
 #include "support/keys.h"
+#include "ui/libqt.h"
+#include "ui/modal.h"
+#include "ui/textlimit.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -241,10 +245,57 @@ TEST_F(SlobunTest, ClosingTypedWorkAsksFirst) {
   }
 }
 
+// The real close question, answered by keys: its default is "No", so Enter
+// (a stray one, or Esc then Enter) keeps the typed invoice, as Esc does;
+// only "Yes" itself closes the window.
+TEST_F(SlobunTest, EnterOnTheCloseQuestionKeepsTheTypedInvoice) {
+  installUiDialogs();
+  Presenter* scripted = setPresenter(nullptr);
+  QPointer<MySLOBUN> w = open(false);
+  type(w, 1, "ART_NAZIV", "Usluga");
+  type(w, 1, "KOLICINA", "2");
+  struct Answer {
+    const char* what;
+    QList<Qt::Key> keys;
+  };
+  const Answer answers[] = {{"Enter", {Qt::Key_Return}}, {"Esc", {Qt::Key_Escape}}, {"Esc, then Enter", {Qt::Key_Escape, Qt::Key_Return}}};
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.what);
+    bool defaultIsNo = false;
+    whenActive([&](QWidget* box) {
+      auto* mb = qobject_cast<QMessageBox*>(box);
+      ASSERT_NE(mb, nullptr);
+      defaultIsNo = mb->defaultButton() == mb->button(QMessageBox::No);
+      for (const Qt::Key key : a.keys) {
+        if (!mb->isVisible()) break;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : mb, key);
+      }
+    });
+    w->oWND->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(defaultIsNo);
+    ASSERT_TRUE(w) << "kept";
+    EXPECT_TRUE(w->oWND->isVisible());
+    EXPECT_EQ(cell(w, 1, "ART_NAZIV"), "Usluga");
+    EXPECT_EQ(cell(w, 1, "KOLICINA"), "2,000");
+  }
+  whenActive([](QWidget* box) {
+    auto* mb = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(mb, nullptr);
+    QTest::mouseClick(mb->button(QMessageBox::Yes), Qt::LeftButton);
+  });
+  w->oWND->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w) << "Yes closes";
+  setPresenter(scripted);
+}
+
 // An editor whose text goes to the INI or a table stops at what is kept, in
 // bytes of UTF-8: a typed Serbian letter that no longer fits is refused, a
-// long paste and a long text put in by the program are cut, never inside a
-// letter; the INI then reads back what the field showed.
+// long paste (told) and a long text put in by the program are cut, never
+// inside a letter; the INI then reads back what the field showed.
 TEST_F(SlobunTest, FieldsStopAtWhatIsKept) {
   MySLOBUN* w = open(false);
   // The buyer's name: 80 bytes in the buyer table.
@@ -266,6 +317,9 @@ TEST_F(SlobunTest, FieldsStopAtWhatIsKept) {
   w->oleKOMIT_PIB->setCursorPosition(5);
   w->oleKOMIT_PIB->insert(QString::fromUtf8("ččččččččččč"));
   EXPECT_EQ(w->oleKOMIT_PIB->text(), QString::fromUtf8("12345ččččč67890")) << "20 bytes in the buyer table";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes.texts(), QStringList{TEXT_CUT_MESSAGE()}) << "the cut paste is told";
+  boxes.shown.clear();
   // The note goes to the INI only: 1,023 bytes, a letter cut never.
   w->oleNAPOMENA->setText(QString::fromUtf8("ž").repeated(600));
   EXPECT_EQ(w->oleNAPOMENA->text(), QString::fromUtf8("ž").repeated(511));
@@ -348,6 +402,43 @@ TEST_F(SlobunTest, FitsTheSmallestScreen) {
       if (qEnvironmentVariableIsSet("SLOBUN_GRAB")) mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + (yt ? "yt.png" : "free.png"));
       w->ZAVRSI(false);
     }
+  }
+}
+
+// The line table at 1366 pixels wide and a screen 705 high (less the title
+// bar, a panel, the menu and the tool bar), at the default font and a larger
+// one: a text column keeps a readable width (the whole 13-digit barcode, a
+// name's first ten letters or so) while the amount columns give way to what
+// they show, each value still whole; eight lines and no sideways scroll.
+TEST_F(SlobunTest, TextColumnsStayReadableWhileAmountsGiveWay) {
+  for (const int points : {12, 14}) {
+    SCOPED_TRACE(QString("%1 points").arg(points).toStdString());
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    mw->setFont(font);
+    mw->resize(1366, 705 - 148);
+    MySLOBUN* w = open(false, font);
+    type(w, 1, "ART_BARKOD", "8600000000017");
+    type(w, 1, "ART_NAZIV", QString::fromUtf8("Servis klima uređaja"));
+    type(w, 1, "KOLICINA", "2");
+    type(w, 1, "CENB", "1500");
+    QCoreApplication::processEvents();
+    QTableWidget* t = w->oTABELA;
+    auto width = [&](const char* field) { return t->columnWidth(KOLONA_PO_POLJU(w->aKOLONE, field)); };
+    EXPECT_GE(width("ART_BARKOD"), cellWidthFor(t, "8600000000017")) << "the whole barcode";
+    EXPECT_GE(width("ART_NAZIV"), cellWidthFor(t, "Servis klim")) << "ten letters of the name";
+    for (const MyKOLONA& k : w->aKOLONE) {
+      if (k.TIP != "N") continue;
+      const int c = KOLONA_PO_POLJU(w->aKOLONE, k.POLJE);
+      EXPECT_GE(t->columnWidth(c), cellWidthFor(t, cell(w, 1, k.POLJE.toLatin1().constData())))
+          << k.POLJE.toStdString() << " shows its value whole";
+      EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c)) << k.POLJE.toStdString() << " and its caption";
+    }
+    EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0) << "no sideways scroll";
+    EXPECT_GE(t->viewport()->height(), 8 * t->rowHeight(0)) << "eight lines show";
+    if (qEnvironmentVariableIsSet("SLOBUN_GRAB"))
+      mw->grab().save(qEnvironmentVariable("SLOBUN_GRAB") + QString::number(points) + "pt.png");
+    w->ZAVRSI(false);
   }
 }
 
