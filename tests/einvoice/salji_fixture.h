@@ -134,7 +134,7 @@ class SendFixture : public ::testing::Test {
     return ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("tajni-kljuc-42"), testMode), {}, {},
                          [this](const QString& path, const QString& answer) {
                            actions.append({path, answer});
-                           return QString();
+                           return SendRecord{};
                          },
                          offerRegister);
   }

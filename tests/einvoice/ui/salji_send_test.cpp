@@ -169,7 +169,8 @@ TEST_F(SendTest, AnAnswerThatNamesAnotherInvoiceIsNotSuccess) {
     EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("K"), false), {}, {},
                                [&](const QString&, const QString& answer) {
                                  answers << answer;
-                                 return c.refusal;
+                                 return c.refusal.isEmpty() ? SendRecord{}
+                                                            : SendRecord{SendRecord::NotThisSend, c.refusal};
                                }));
     EXPECT_EQ(shown.text, c.text);
     EXPECT_EQ(shown.light, ":/res/crveno.png");
