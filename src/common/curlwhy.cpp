@@ -42,8 +42,9 @@ QString CURL_RAZLOG(const CurlExit& exit, int httpStatus) {
   switch (exit.code) {
     case platform::kNotStarted:
       return QString::fromUtf8("Program curl nije pokrenut: nije pronađen, ili fajlovi poziva ne mogu da se upišu.");
-    case platform::kTimedOut:
-      return QString::fromUtf8("Server je prestao da odgovara: isteklo je vreme čekanja.");
+    case platform::kTimedOut:  // the stall watch or the backstop: to the user the same as curl's own limit
+    case 28:
+      return QString::fromUtf8("Server nije odgovorio na vreme: isteklo je vreme čekanja.");
     case platform::kCrashed:
       return QString::fromUtf8("Program curl je prekinut pre kraja poziva.");
     case 5:
@@ -52,8 +53,6 @@ QString CURL_RAZLOG(const CurlExit& exit, int httpStatus) {
       return QString::fromUtf8("Naziv servera nije pronađen: nema mreže ili DNS ne radi.");
     case 7:
       return QString::fromUtf8("Veza sa serverom nije uspostavljena: nema mreže, ili server odbija vezu.");
-    case 28:
-      return QString::fromUtf8("Isteklo je vreme čekanja na server.");
     case 35:
       return QString::fromUtf8("Bezbedna (TLS) veza sa serverom nije uspostavljena.");
     case 51: case 58: case 59: case 60: case 83: case 90: case 91:
