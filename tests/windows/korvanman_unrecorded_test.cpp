@@ -103,6 +103,7 @@ TEST_F(UnrecordedSend, ARegisteredInvoiceTheStoreCannotTakeIsNamedAndTheNextDown
         << shown.text.toStdString();
     EXPECT_EQ(shown.light, ":/res/crveno.png");
     EXPECT_EQ(shown.button, "Razumem");
+    EXPECT_TRUE(shown.whole) << "the dialog grows to show every line";
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(QFile(record.cFN_XML_FULL + ".txt").open(QIODevice::ReadOnly), true) << "this send's status is kept";
     EXPECT_FALSE(EFMDB_POSTOJI_INVOICE({}, "I", 9001));

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -66,8 +67,21 @@ QString recordUnknown(const StatusRun& r) {
                      : QString();
 }
 
+// Grows the dialog (never shrinks it) so that the whole text shows at its
+// width: a long outcome with a path in it needs more than the first 200 px.
+void fitText(QLabel* text) {
+  QWidget* dlg = text->window();
+  QLayout* layout = dlg->layout();
+  if (!layout) return;
+  layout->activate();
+  const int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dlg->width())
+                                               : layout->totalSizeHint().height();
+  if (need > dlg->height()) dlg->resize(dlg->width(), need);
+}
+
 void showOutcome(StatusRun& r, const QString& text, bool good) {
   r.text->setText(text);
+  fitText(r.text);
   setLight(r.light, good ? kGreen : kRed);
   r.button->setText(good ? QStringLiteral("Ok") : QStringLiteral("Razumem"));
   r.outcome = good;
