@@ -6,6 +6,7 @@
 
 #include "common/apppath.h"
 #include "common/curl.h"
+#include "common/curlwhy.h"
 #include "common/files.h"
 #include "common/ini.h"
 #include "common/msg.h"
@@ -86,24 +87,38 @@ QString EFM_ERR_NIJE_JSON() {
   return QString::fromUtf8("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!");
 }
 
+QString EFM_MOZDA_REGISTROVAN() {
+  return QString::fromUtf8("Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!");
+}
+
 QString EFM_ERR_SLANJE(const CurlExit& exit) {
   if (CURL_FAILURE(exit) == CurlFailure::AnswerLost)
     return QString::fromUtf8(
-        "Odgovor servera nije stigao: veza je prekinuta ili je isteklo vreme čekanja, a fajl je već poslat!\n"
-        "Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!");
+               "Odgovor servera nije stigao: veza je prekinuta ili je isteklo vreme čekanja, a fajl je već poslat!\n") +
+           EFM_MOZDA_REGISTROVAN();
   if (exit.lockBusy)
     return EFM_ERR_CURL() + QString::fromUtf8("\nDruga kopija programa iz ovog foldera predugo čeka odgovor servera.") +
            QStringLiteral("\nFajl NIJE POSLAT!");
   return EFM_ERR_CURL() + QStringLiteral("\nFajl NIJE POSLAT!");
 }
 
-bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer, CurlExit* exit) {
+bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer, CurlExit* exit,
+                int* httpStatus) {
+  if (httpStatus) *httpStatus = 0;
   if (!CURL_HOST_OK(account.host))
     return MSG(QStringLiteral("Neispravan naziv servera eFaktura: '") + account.host + u'\'');
   bool ok = true;
-  const QStringList lines = EFM_CURL_CONFIG(call, account, &ok);
+  QStringList lines = EFM_CURL_CONFIG(call, account, &ok);
   if (!ok) return MSG(EFM_ERR_NEUPISIVO());
-  return CURL_RUN(EFM_TMP(QStringLiteral("CURLUJ.BAT")), lines, EFM_TMP(call.answerFile), limits(), exit, answer);
+  std::optional<CurlHeaderDump> headers;
+  if (httpStatus) {
+    headers.emplace();
+    if (const QString line = headers->configLine(); !line.isEmpty()) lines << line;
+  }
+  const bool ran =
+      CURL_RUN(EFM_TMP(QStringLiteral("CURLUJ.BAT")), lines, EFM_TMP(call.answerFile), limits(), exit, answer);
+  if (headers) *httpStatus = headers->status();
+  return ran;
 }
 
 bool EFM_JE_ID(const QString& text) {

@@ -70,15 +70,19 @@ QString EFM_ERR_NEUPISIVO();
 // host name with its own message; both run nothing.
 // answer (when given) then gets the answer file, empty when curl wrote none
 // (after a failed run: what was written of it); exit (when given) how curl
-// ended.
+// ended; httpStatus (when given) the HTTP status of the answer that came, 0
+// when none came or it could not be learnt (read from this call's own
+// header dump, so never another call's).
 bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer = nullptr,
-                CurlExit* exit = nullptr);
+                CurlExit* exit = nullptr, int* httpStatus = nullptr);
 
 // The message of an upload that did not run: "not sent" (with the cause when
 // another copy kept the call files too long), or, when the request may have
 // gone out, that the invoice may have arrived and its status must be checked
 // before it is sent again.
 QString EFM_ERR_SLANJE(const CurlExit& exit);
+// "Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!"
+QString EFM_MOZDA_REGISTROVAN();
 
 // A whole number written as digits (no sign, no blanks, at most 19 digits):
 // the only form in which ids go into paths and bodies.

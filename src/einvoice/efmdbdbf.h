@@ -143,15 +143,27 @@ bool EFMDB_UZMI_IZ_BAZE(const QVariant& server, quint32 recno, qint64* id, QStri
 bool EFMDB_UZMI_IZ_BAZE(const QVariant& server, const EfmdbSlog& row, qint64* id, QString* xml, QDate* issued,
                         QString* partner);
 
+// What recording a sent invoice came to.
+struct EfmdbUpis {
+  enum Ishod {
+    Upisan,         // recorded (also after a failure that showed its own message and recorded nothing)
+    TudjiDokument,  // the id's row holds another document: the answer is not this send's
+    NijeUpisan,     // the store did not take it (not opened, locked, not written)
+  } ishod = Upisan;
+  QString razlog;  // TudjiDokument, NijeUpisan: why, for the caller to show
+};
+
 // Records a sent invoice from its good status answer (JSON with InvoiceId and
 // Status): a new outgoing row, or the existing one overwritten (TIPDOK and the
 // user's fields kept; a status of "Unknown" keeps the one stored); XML
 // becomes the document file's whole text. An existing row that holds another
-// document number is left as it is: the answer then belongs to another send,
-// and the result says so (for the caller to show). Empty otherwise, also
-// after a failure that showed its own message.
-QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant& server, const QString& xmlPath,
-                                const QString& answer, const MyERACUN& record);
+// document number is left as it is (TudjiDokument). A store that cannot be
+// opened or written, a row locked by another copy, or any engine error is
+// NijeUpisan with its text, shown by nothing here: the caller tells it with
+// the invoice's id. An answer that is no JSON or lacks InvoiceId or Status is
+// told here and records nothing.
+EfmdbUpis EFMDB_OK_ODGOVOR_U_BAZU(const QVariant& server, const QString& xmlPath, const QString& answer,
+                                  const MyERACUN& record);
 
 // True when INVOICE holds the id for the direction.
 bool EFMDB_POSTOJI_INVOICE(const QVariant& server, const QString& ui, qint64 id, const QString& pib = {});

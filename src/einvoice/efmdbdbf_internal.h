@@ -13,12 +13,48 @@ namespace korvan::efmdb {
 inline const QString kInvoice = QStringLiteral("INVOICE");
 inline const QString kFals = QStringLiteral("FALS");
 
+// Where an operation's failure text goes: shown (MSG) by default; kept for
+// the caller when it tells the failure together with more (the send's status
+// dialog). Only the first text is kept. Calling it answers false, as MSG.
+class Prijava {
+ public:
+  Prijava() = default;
+  explicit Prijava(QString* keep) : keep_(keep) {}
+  bool keeps() const { return keep_ != nullptr; }
+  bool operator()(const QString& text) const;
+
+ private:
+  QString* keep_ = nullptr;
+};
+
+// The text of an engine error for the user: what failed, the file, and the
+// system's code with its meaning ("DOS Error 5: pristup nije dozvoljen").
+QString opis(const dbf::ErrorInfo& e);
+
+// Runs one operation of the store. An engine error it raises (a table that
+// cannot be opened or written, a damaged file) is told, prefixed by
+// "Greška lokalne baze eFaktura: ", and the operation answers failed instead
+// of the error ending the program; the store is left as the operation's own
+// guards leave it (closed again when the operation opened it).
+template <class R, class Op>
+R bezPada(const Prijava& tell, R failed, Op&& op) {
+  try {
+    return op();
+  } catch (const dbf::DbfError& e) {
+    tell(QString::fromUtf8("Greška lokalne baze eFaktura: ") + opis(e.info()));
+    return failed;
+  }
+}
+
+// Opens both tables; failures go to tell (OTVORI's texts, kept when tell keeps).
+bool otvori(const Prijava& tell);
+
 // Holds the store open for one operation: opens it unless both tables are
 // open already, and then closes it again at close() or, on an exception, in the
 // destructor. The work area that was current before is made current again.
 class Otvorena {
  public:
-  Otvorena();
+  explicit Otvorena(const Prijava& tell = {});
   ~Otvorena();
   Otvorena(const Otvorena&) = delete;
   Otvorena& operator=(const Otvorena&) = delete;
@@ -49,15 +85,17 @@ using Popuna = std::function<void(bool added)>;
 // appended that key meanwhile (looked up again under the append lock;
 // Present leaves the pointer on its row, unlocked). The key and the fields
 // are written in one save before the append lock goes, so no copy ever sees
-// the key without the row. Failed after "Ne može se dodati slog !"; a write
-// that fails throws (see upisan, common/libdbf.h).
+// the key without the row. Failed after "Ne može se dodati slog !" (told
+// through tell); a write that fails throws (see upisan, common/libdbf.h).
 enum class Dodat { Da, Postoji, Ne };
-Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill = {});
+Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill = {}, const Prijava& tell = {});
 
 // The row of the key, locked, or a new one appended, filled and written in
 // one save (the row stays locked). False after the lock or append message,
-// or after a failed write (upisan). `added` tells which.
-bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added = nullptr);
+// or after a failed write (its text and "Izmena nije upisana u bazu.", as
+// upisan tells it), each told through tell. `added` tells which.
+bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added = nullptr,
+                  const Prijava& tell = {});
 
 // The text as the field of that width stores it (cut at a character
 // boundary), with trailing white space removed (common/texthelp.h).

@@ -27,9 +27,13 @@ const dbf::Structure& falsStructure() {
   return s;
 }
 
-bool openTable(const QString& name, const dbf::Structure& structure) {
+// OTVORI's own message, or with a keeping tell its text kept.
+bool openTable(const QString& name, const dbf::Structure& structure, const efmdb::Prijava& tell) {
   const QString path = GETAPPPATH() + "BAZE/" + name;
-  return OTVORI(path, false, name, name, {{path, "UI+INV_ID"}}, structure);
+  QString text;
+  if (OTVORI(path, false, name, name, {{path, "UI+INV_ID"}}, structure, {}, tell.keeps(), &text)) return true;
+  if (tell.keeps()) tell(text);
+  return false;
 }
 
 }  // namespace
@@ -37,27 +41,64 @@ bool openTable(const QString& name, const dbf::Structure& structure) {
 QString EFMDB_ID20(qint64 id) { return QString::number(id).rightJustified(20, ' '); }
 
 bool EFMDB_OTVORI_BAZE() {
-  if (dbf::isUsed(efmdb::kInvoice) && dbf::isUsed(efmdb::kFals)) return true;
-  EFMDB_ZATVORI_BAZE();  // a half-open store from elsewhere
-  PRAVI_DIR(FIND_FILE(GETAPPPATH() + "BAZE"));
-  if (!openTable(efmdb::kInvoice, invoiceStructure())) return false;
-  if (!openTable(efmdb::kFals, falsStructure())) {
-    dbf::closeArea(efmdb::kInvoice);
-    return false;
-  }
-  return true;
+  return efmdb::bezPada(efmdb::Prijava(), false, [] { return efmdb::otvori(efmdb::Prijava()); });
 }
 
 void EFMDB_ZATVORI_BAZE() {
-  dbf::closeArea(efmdb::kFals);
-  dbf::closeArea(efmdb::kInvoice);
+  // Both are closed whatever the first close raises.
+  efmdb::bezPada(efmdb::Prijava(), false, [] {
+    dbf::closeArea(efmdb::kFals);
+    return true;
+  });
+  efmdb::bezPada(efmdb::Prijava(), false, [] {
+    dbf::closeArea(efmdb::kInvoice);
+    return true;
+  });
 }
 
 namespace efmdb {
 
-Otvorena::Otvorena() : previous_(dbf::currentAlias()) {
+bool Prijava::operator()(const QString& text) const {
+  if (!keep_) return MSG(text);
+  if (keep_->isEmpty()) *keep_ = text;
+  return false;
+}
+
+QString opis(const dbf::ErrorInfo& e) {
+  QString text = e.description;
+  if (!e.fileName.isEmpty()) text += QStringLiteral(": ") + e.fileName;
+  if (e.osCode == 0) return text;
+  text += QStringLiteral(" (DOS Error %1").arg(e.osCode);
+  switch (e.osCode) {
+    case 2: case 3: text += QString::fromUtf8(": fajl ili folder ne postoji"); break;
+    case 5: text += QString::fromUtf8(": pristup nije dozvoljen"); break;
+    case 19: text += QString::fromUtf8(": disk je zaštićen od upisa"); break;
+    case 112: text += QString::fromUtf8(": disk je pun"); break;
+    default: break;
+  }
+  return text + u')';
+}
+
+bool otvori(const Prijava& tell) {
+  if (dbf::isUsed(kInvoice) && dbf::isUsed(kFals)) return true;
+  EFMDB_ZATVORI_BAZE();  // a half-open store from elsewhere
+  PRAVI_DIR(FIND_FILE(GETAPPPATH() + "BAZE"));
+  try {
+    if (!openTable(kInvoice, invoiceStructure(), tell)) return false;
+    if (!openTable(kFals, falsStructure(), tell)) {
+      dbf::closeArea(kInvoice);
+      return false;
+    }
+  } catch (const dbf::DbfError&) {
+    EFMDB_ZATVORI_BAZE();  // nothing stays half open
+    throw;
+  }
+  return true;
+}
+
+Otvorena::Otvorena(const Prijava& tell) : previous_(dbf::currentAlias()) {
   const bool wasOpen = dbf::isUsed(kInvoice) && dbf::isUsed(kFals);
-  ok_ = EFMDB_OTVORI_BAZE();
+  ok_ = otvori(tell);
   opened_ = ok_ && !wasOpen;
 }
 
@@ -111,7 +152,7 @@ Nadjen seekAndLock(dbf::Table& t, const QString& ui, qint64 id) {
   return Nadjen::Ne;
 }
 
-Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill) {
+Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, const Prijava& tell) {
   const auto present = [&] { return t.seek(key(ui, id), false, true) && carries(t, ui, id); };
   const auto putKey = [&] {
     t.put("UI", ui);
@@ -123,18 +164,29 @@ Dodat appendRow(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill)
     case KeyedAppend::Present: return Dodat::Postoji;
     case KeyedAppend::Failed: break;
   }
-  MSG(ERR_ADD());
+  tell(ERR_ADD());
   return Dodat::Ne;
 }
 
-bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added) {
+bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fill, bool* added,
+                  const Prijava& tell) {
   if (added) *added = false;
   Nadjen found = Nadjen::Ne;
   bool ok = false, told = false;
-  const bool written = upisan([&] {
+  // As upisan (common/libdbf.h), with the text told through tell.
+  const auto written = [&](const std::function<void()>& save) {
+    try {
+      save();
+      return true;
+    } catch (const dbf::DbfError& e) {
+      if (writeFailure(e.info()).isEmpty()) throw;
+      return tell(opis(e.info()) + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
+    }
+  };
+  const bool saved = written([&] {
     found = seekAndLock(t, ui, id);
     if (found == Nadjen::Ne) {
-      switch (appendRow(t, ui, id, fill)) {
+      switch (appendRow(t, ui, id, fill, tell)) {
         case Dodat::Ne:
           told = true;
           return;
@@ -152,13 +204,13 @@ bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fil
     t.flush();
     ok = true;
   });
-  if (!written || ok || told) return ok;
+  if (!saved || ok || told) return ok;
   switch (found) {
     case Nadjen::Zakljucan: return false;
-    case Nadjen::NijeZakljucan: return MSG(ERR_LOCK());
+    case Nadjen::NijeZakljucan: return tell(ERR_LOCK());
     case Nadjen::Ne: break;  // appended and deleted again by another copy
   }
-  return MSG(ERR_ADD());
+  return tell(ERR_ADD());
 }
 
 QString alltrim(const QString& s) {

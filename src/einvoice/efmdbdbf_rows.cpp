@@ -10,7 +10,9 @@ namespace korvan {
 
 using efmdb::alltrim;
 
-QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int)>& progress, bool* whole) {
+namespace {
+
+QList<QVariantList> rowsOf(const QString& ui, const std::function<bool(int)>& progress, bool* whole) {
   QList<QVariantList> rows;
   if (whole) *whole = false;
   if (ui.isEmpty()) return rows;
@@ -40,6 +42,13 @@ QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int)>&
   return rows;
 }
 
+}  // namespace
+
+QList<QVariantList> efmdbRows(const QString& ui, const std::function<bool(int)>& progress, bool* whole) {
+  if (whole) *whole = false;
+  return efmdb::bezPada(efmdb::Prijava(), QList<QVariantList>(), [&] { return rowsOf(ui, progress, whole); });
+}
+
 namespace {
 
 // Reads the record, checked against the listed row when one is given.
@@ -64,12 +73,12 @@ bool uzmi(quint32 recno, const EfmdbSlog* row, qint64* id, QString* xml, QDate* 
 }  // namespace
 
 bool EFMDB_UZMI_IZ_BAZE(const QVariant&, quint32 recno, qint64* id, QString* xml, QDate* issued, QString* partner) {
-  return uzmi(recno, nullptr, id, xml, issued, partner);
+  return efmdb::bezPada(efmdb::Prijava(), false, [&] { return uzmi(recno, nullptr, id, xml, issued, partner); });
 }
 
 bool EFMDB_UZMI_IZ_BAZE(const QVariant&, const EfmdbSlog& row, qint64* id, QString* xml, QDate* issued,
                         QString* partner) {
-  return uzmi(row.recno, &row, id, xml, issued, partner);
+  return efmdb::bezPada(efmdb::Prijava(), false, [&] { return uzmi(row.recno, &row, id, xml, issued, partner); });
 }
 
 namespace {
@@ -83,9 +92,7 @@ bool lockRow(dbf::Table& t, const EfmdbSlog& row) {
   return false;
 }
 
-}  // namespace
-
-bool EFMDB_BRISI(const QVariant&, const EfmdbSlog& row) {
+bool brisi(const EfmdbSlog& row) {
   efmdb::Otvorena store;
   if (!store.ok()) return false;
   dbf::Table& t = store.invoice();
@@ -101,8 +108,7 @@ bool EFMDB_BRISI(const QVariant&, const EfmdbSlog& row) {
 }
 
 
-std::optional<EfmOdobrenje> EFMDB_SG_ODOBRENO(const QVariant&, const EfmdbSlog& row,
-                                              const std::optional<QString>& flag, const QString& way) {
+std::optional<EfmOdobrenje> odobreno(const EfmdbSlog& row, const std::optional<QString>& flag, const QString& way) {
   efmdb::Otvorena store;
   if (!store.ok()) return std::nullopt;
   dbf::Table& t = store.invoice();
@@ -124,8 +130,7 @@ std::optional<EfmOdobrenje> EFMDB_SG_ODOBRENO(const QVariant&, const EfmdbSlog& 
   return std::nullopt;
 }
 
-std::optional<QString> EFMDB_SG_RAZLOG_ODBIJANJA(const QVariant&, const EfmdbSlog& row,
-                                                 const std::optional<QString>& reason) {
+std::optional<QString> razlogOdbijanja(const EfmdbSlog& row, const std::optional<QString>& reason) {
   efmdb::Otvorena store;
   if (!store.ok()) return std::nullopt;
   dbf::Table& t = store.invoice();
@@ -144,6 +149,22 @@ std::optional<QString> EFMDB_SG_RAZLOG_ODBIJANJA(const QVariant&, const EfmdbSlo
   t.unlock();
   store.close();
   return std::nullopt;
+}
+
+}  // namespace
+
+bool EFMDB_BRISI(const QVariant&, const EfmdbSlog& row) {
+  return efmdb::bezPada(efmdb::Prijava(), false, [&] { return brisi(row); });
+}
+
+std::optional<EfmOdobrenje> EFMDB_SG_ODOBRENO(const QVariant&, const EfmdbSlog& row,
+                                              const std::optional<QString>& flag, const QString& way) {
+  return efmdb::bezPada(efmdb::Prijava(), std::optional<EfmOdobrenje>(), [&] { return odobreno(row, flag, way); });
+}
+
+std::optional<QString> EFMDB_SG_RAZLOG_ODBIJANJA(const QVariant&, const EfmdbSlog& row,
+                                                 const std::optional<QString>& reason) {
+  return efmdb::bezPada(efmdb::Prijava(), std::optional<QString>(), [&] { return razlogOdbijanja(row, reason); });
 }
 
 }  // namespace korvan

@@ -40,37 +40,11 @@ QString otherDocument(qint64 id, const QString& held, const QString& mine) {
       .arg(held, mine);
 }
 
-}  // namespace
-
-QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QString& answer,
-                                const MyERACUN& record) {
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &err);
-  if (err.error != QJsonParseError::NoError || doc.isNull()) {
-    MSG(answerError("Odgovor nije JSON fajl!"));
-    return QString();
-  }
-  const QJsonObject o = doc.object();
-  for (const char* tag : {"InvoiceId", "Status"})
-    if (!o.contains(QLatin1String(tag))) {
-      MSG(answerError(QString("Ne postoji tag '%1'!").arg(tag)) + efm::serverSaid(answer.toUtf8(), true));
-      return QString();
-    }
-  const qint64 id = invoiceId(o.value("InvoiceId"));
-  if (id <= 0) {
-    MSG(answerError("Neispravan tag 'InvoiceId'!"));
-    return QString();
-  }
-  if (!o.value("Status").isString()) {
-    MSG(answerError("Neispravan tag 'Status'!"));
-    return QString();
-  }
-  const QString status = EFM_PREVEDI_STATUS(o.value("Status").toString());
-  QByteArray xml;
-  READ_FILE(xmlPath, &xml);  // a missing document is reported; the row is still recorded
-
-  efmdb::Otvorena store;
-  if (!store.ok()) return QString();
+// Writes the row of a sent invoice into the store (see EFMDB_OK_ODGOVOR_U_BAZU).
+EfmdbUpis recordSend(qint64 id, const QString& status, const QByteArray& xml, const MyERACUN& record,
+                     const efmdb::Prijava& tell) {
+  efmdb::Otvorena store(tell);
+  if (!store.ok()) return {EfmdbUpis::NijeUpisan, {}};
   dbf::Table& t = store.invoice();
   const QString ui = QString::fromLatin1(EFM_IZLAZNI);
   const bool amountFits = efmdb::storedAmount(t, record.WZA_UPLATU, id).has_value();  // told before any lock is held
@@ -98,13 +72,52 @@ QString EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const Q
     t.put("DATDOSP", record.dVALUTA_PLACANJA);
     t.put("XML", QString::fromUtf8(xml));
   };
-  if (!efmdb::lockOrAppend(t, ui, id, fill)) return QString();
+  if (!efmdb::lockOrAppend(t, ui, id, fill, nullptr, tell)) return {EfmdbUpis::NijeUpisan, {}};
   if (!held.isEmpty()) {
     t.unlock();
-    return otherDocument(id, held, mine);
+    return {EfmdbUpis::TudjiDokument, otherDocument(id, held, mine)};
   }
   store.close();
-  return QString();
+  return {};
+}
+
+}  // namespace
+
+EfmdbUpis EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QString& answer,
+                                  const MyERACUN& record) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &err);
+  if (err.error != QJsonParseError::NoError || doc.isNull()) {
+    MSG(answerError("Odgovor nije JSON fajl!"));
+    return {};
+  }
+  const QJsonObject o = doc.object();
+  for (const char* tag : {"InvoiceId", "Status"})
+    if (!o.contains(QLatin1String(tag))) {
+      MSG(answerError(QString("Ne postoji tag '%1'!").arg(tag)) + efm::serverSaid(answer.toUtf8(), true));
+      return {};
+    }
+  const qint64 id = invoiceId(o.value("InvoiceId"));
+  if (id <= 0) {
+    MSG(answerError("Neispravan tag 'InvoiceId'!"));
+    return {};
+  }
+  if (!o.value("Status").isString()) {
+    MSG(answerError("Neispravan tag 'Status'!"));
+    return {};
+  }
+  const QString status = EFM_PREVEDI_STATUS(o.value("Status").toString());
+  QByteArray xml;
+  READ_FILE(xmlPath, &xml);  // a missing document is reported; the row is still recorded
+
+  QString why;
+  const efmdb::Prijava tell(&why);
+  const EfmdbUpis notRecorded{EfmdbUpis::NijeUpisan, {}};
+  EfmdbUpis done = efmdb::bezPada(tell, notRecorded, [&]() -> EfmdbUpis {
+    return recordSend(id, status, xml, record, tell);
+  });
+  if (done.ishod == EfmdbUpis::NijeUpisan) done.razlog = why;
+  return done;
 }
 
 }  // namespace korvan

@@ -41,13 +41,17 @@ bool putAmount(dbf::Table& t, double amount, const std::optional<QByteArray>& wa
   return true;
 }
 
-bool lookUp(const QString& alias, const QString& ui, qint64 id) {
+bool lookUpNow(const QString& alias, const QString& ui, qint64 id) {
   efmdb::Otvorena store;
   if (!store.ok()) return false;
   dbf::Table& t = alias == efmdb::kFals ? store.fals() : store.invoice();
   const bool found = t.seek(efmdb::key(ui, id), false, true);
   store.close();
   return found;
+}
+
+bool lookUp(const QString& alias, const QString& ui, qint64 id) {
+  return efmdb::bezPada(efmdb::Prijava(), false, [&] { return lookUpNow(alias, ui, id); });
 }
 
 }  // namespace
@@ -58,8 +62,9 @@ bool EFMDB_POSTOJI_INVOICE(const QVariant&, const QString& ui, qint64 id, const 
 
 bool EFMDB_JESTE_FALS(const QVariant&, const QString& ui, qint64 id) { return lookUp(efmdb::kFals, ui, id); }
 
-bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& header, EfmPromene& changes,
-                        const QString&) {
+namespace {
+
+bool dodajIzmeni(const QString& ui, const EfmZaglavlje& header, EfmPromene& changes) {
   const qint64 id = headerId(header.value(ZAG_ID));
   if (id <= 0) {
     return MSG("Neispravan id e-fakture: " + header.value(ZAG_ID).toString() + " !");
@@ -94,15 +99,27 @@ bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& 
   return true;
 }
 
-void EFMDB_PISI_FALS(const QVariant&, const QString& ui, qint64 id) {
+bool pisiFals(const QString& ui, qint64 id) {
   efmdb::Otvorena store;
-  if (!store.ok()) return;
+  if (!store.ok()) return false;
   dbf::Table& t = store.fals();
   if (!upisan([&] {
         if (!t.seek(efmdb::key(ui, id), false, true)) efmdb::appendRow(t, ui, id);
       }))
-    return;
+    return false;
   store.close();
+  return true;
+}
+
+}  // namespace
+
+bool EFMDB_DODAJ_IZMENI(const QVariant&, const QString& ui, const EfmZaglavlje& header, EfmPromene& changes,
+                        const QString&) {
+  return efmdb::bezPada(efmdb::Prijava(), false, [&] { return dodajIzmeni(ui, header, changes); });
+}
+
+void EFMDB_PISI_FALS(const QVariant&, const QString& ui, qint64 id) {
+  efmdb::bezPada(efmdb::Prijava(), false, [&] { return pisiFals(ui, id); });
 }
 
 }  // namespace korvan

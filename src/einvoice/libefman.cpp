@@ -137,6 +137,50 @@ bool run(const EfmCall& call, const EfmAccount& account, QByteArray* answer) {
   return true;
 }
 
+QString akcijaNaziv(Akcija a) {
+  switch (a) {
+    case Akcija::Otkazivanje: return QStringLiteral("otkazivanje");
+    case Akcija::Storniranje: return QStringLiteral("storniranje");
+    case Akcija::Prihvatanje: return QStringLiteral("prihvatanje");
+    case Akcija::Odbijanje: return QStringLiteral("odbijanje");
+  }
+  return QString();
+}
+
+namespace {
+
+QString capitalized(const QString& s) { return s.left(1).toUpper() + s.mid(1); }
+
+QString checkBeforeRepeating(Akcija a, qint64 id) {
+  return capitalized(akcijaNaziv(a)) + QStringLiteral(" dokumenta Id %1 je možda izvršeno. ").arg(id) +
+         QString::fromUtf8("Osvežite njegov status (\"Ažuriraj status (F3)\") pre nego što ga ponovite!");
+}
+
+// Runs an action's call: the answer, or false after the message of a call
+// that did not end with one.
+bool runAction(Akcija a, qint64 id, const EfmCall& call, const EfmAccount& account, QByteArray* answer) {
+  if (call.path.isEmpty()) return MSG(QStringLiteral("Neispravan Id eRačuna!"));
+  CurlExit exit;
+  if (EFM_IZVRSI(call, account, answer, &exit)) return true;
+  return MSG(actionCallFailed(a, id, exit));
+}
+
+}  // namespace
+
+QString actionCallFailed(Akcija a, qint64 id, const CurlExit& exit) {
+  if (CURL_FAILURE(exit) == CurlFailure::AnswerLost)
+    return QString::fromUtf8("Odgovor servera na %1 dokumenta Id %2 nije stigao: veza je prekinuta ili je isteklo "
+                             "vreme čekanja, a zahtev je već poslat!\n")
+               .arg(akcijaNaziv(a))
+               .arg(id) +
+           checkBeforeRepeating(a, id);
+  QString text = EFM_ERR_CURL();
+  if (exit.lockBusy) text += QString::fromUtf8("\nDruga kopija programa iz ovog foldera predugo čeka odgovor servera.");
+  return text + QStringLiteral("\nZahtev za %1 dokumenta Id %2 nije poslat.").arg(akcijaNaziv(a)).arg(id);
+}
+
+QString actionAnswerNotJson(Akcija a, qint64 id) { return EFM_ERR_NIJE_JSON() + u'\n' + checkBeforeRepeating(a, id); }
+
 }  // namespace efm
 
 bool EFM_API_KLJUC(QString& key, const QString& initialKey, const QString& message) {
@@ -161,15 +205,25 @@ QString EFM_GET_STATUS(const QString& direction, qint64 id, const EfmAccount& ac
 }
 
 void EFM_OTKAZI_DOK(bool reverse, qint64 id, const QString& reason, const EfmAccount& account) {
+  const efm::Akcija a = reverse ? efm::Akcija::Storniranje : efm::Akcija::Otkazivanje;
   QByteArray answer;
-  if (!efm::run(efm::cancelCall(reverse, id, reason), account, &answer)) return;
+  if (!efm::runAction(a, id, efm::cancelCall(reverse, id, reason), account, &answer)) return;
+  if (!EFM_JSON_DECODE(answer)) {
+    MSG(efm::actionAnswerNotJson(a, id));
+    return;
+  }
   const QString problem = efm::cancelProblem(answer);
   if (!problem.isEmpty()) MSG(problem);
 }
 
 void EFM_PRIHV_ODBIJ_DOK(bool accept, qint64 id, const QString& comment, const EfmAccount& account) {
+  const efm::Akcija a = accept ? efm::Akcija::Prihvatanje : efm::Akcija::Odbijanje;
   QByteArray answer;
-  if (!efm::run(efm::acceptRejectCall(accept, id, comment), account, &answer)) return;
+  if (!efm::runAction(a, id, efm::acceptRejectCall(accept, id, comment), account, &answer)) return;
+  if (!EFM_JSON_DECODE(answer)) {
+    MSG(efm::actionAnswerNotJson(a, id));
+    return;
+  }
   const QString problem = efm::acceptRejectProblem(answer);
   if (!problem.isEmpty()) MSG(problem);
 }

@@ -57,5 +57,18 @@ QString acceptRejectProblem(const QByteArray& answer);
 // Runs a call; false after "Greška pri pozivanju 'curl.exe'!" when it did not run.
 bool run(const EfmCall& call, const EfmAccount& account, QByteArray* answer);
 
+// The four actions on one invoice, as their messages name them.
+enum class Akcija { Otkazivanje, Storniranje, Prihvatanje, Odbijanje };
+// "otkazivanje", "storniranje", "prihvatanje", "odbijanje".
+QString akcijaNaziv(Akcija a);
+// The message of an action whose call did not end with an answer: when the
+// request had left (its answer lost: cut, dropped, stalled, timed out), which
+// action it was, that it may have been applied, and to refresh the invoice's
+// status before repeating it; before that, that it was not sent.
+QString actionCallFailed(Akcija a, qint64 id, const CurlExit& exit);
+// The message of an action answered with something that is no JSON (a
+// proxy's page, a cut body): it may have been applied all the same.
+QString actionAnswerNotJson(Akcija a, qint64 id);
+
 }  // namespace efm
 }  // namespace korvan

@@ -83,14 +83,14 @@ QString jsonId(const QJsonValue& v) {
   return QString::number(static_cast<qint64>(d));
 }
 
-UploadVerdict classifyUpload(const QByteArray& answer) {
+UploadVerdict classifyUpload(const QByteArray& answer, int httpStatus) {
   UploadVerdict v;
+  const QString status = httpStatus > 0 ? QStringLiteral(" (HTTP %1)").arg(httpStatus) : QString();
   const auto doc = EFM_JSON_DECODE(answer);
   if (!doc) {
-    v.message = EFM_ERR_NIJE_JSON() + u'\n' + kNotSent;
+    v.message = EFM_ERR_NIJE_JSON() + status + u'\n' + EFM_MOZDA_REGISTROVAN();
     return v;
   }
-  v.kind = UploadVerdict::ServerError;
   const QJsonObject o = doc->toObject();
   if (doc->isObject() && o.contains(QStringLiteral("SalesInvoiceId"))) {
     v.invoiceId = jsonId(o.value(QStringLiteral("SalesInvoiceId")));
@@ -99,14 +99,24 @@ UploadVerdict classifyUpload(const QByteArray& answer) {
       return v;
     }
   }
-  // An error object, anything else that names no invoice, or an id that is
-  // not a whole number: the invoice counts as not sent.
-  v.message = QString::fromUtf8("Server je vratio grešku!\n") + serverText(*doc, answer) + u'\n' + kNotSent;
+  const bool errorObject = doc->isObject() && (o.contains(QStringLiteral("ErrorCode")) ||
+                                               o.value(QStringLiteral("Message")).isString());
+  const QString said = serverText(*doc, answer);
+  if (errorObject && httpStatus >= 400 && httpStatus < 500) {
+    v.kind = UploadVerdict::Refused;
+    v.message = QString::fromUtf8("Server je vratio grešku!\n") + said + u'\n' + kNotSent;
+    return v;
+  }
+  // An error of the system under a 5xx, an id that is no whole number, or
+  // anything else that names no invoice: it may still have been registered.
+  v.message = (errorObject ? QString::fromUtf8("Server je vratio grešku!\n")
+                           : QString::fromUtf8("Odgovor servera ne sadrži ispravan 'SalesInvoiceId':\n")) +
+              said + status + u'\n' + EFM_MOZDA_REGISTROVAN();
   return v;
 }
 
 QString idOfCutUpload(const QByteArray& answer) {
-  const UploadVerdict whole = classifyUpload(answer);
+  const UploadVerdict whole = classifyUpload(answer, 0);
   if (whole.kind == UploadVerdict::Registered) return whole.invoiceId;
   static const QRegularExpression named(
       QStringLiteral(R"re("SalesInvoiceId"\s*:\s*(?:"(\d{1,15})"|(\d{1,15}))\s*[,}])re"));

@@ -22,13 +22,19 @@ EfmCall uploadCall(const QString& requestId, bool sendToCir, const QString& xmlP
 // invoiceId must be a whole number in digits.
 EfmCall statusCall(const QString& invoiceId);
 
-// The upload answer.
+// The upload answer that came whole, with its HTTP status (0: unknown).
+// Only a clear refusal by the system is "not sent": a 4xx status with the
+// system's error object (a JSON object with ErrorCode or Message and no
+// usable SalesInvoiceId). Every other answer without an id (a proxy's page,
+// a 5xx, an empty, cut or garbled body, JSON of another shape, an unknown
+// status) may have come after the invoice was registered: its message says
+// so and asks for the status to be checked before the invoice is sent again.
 struct UploadVerdict {
-  enum Kind { Registered, ServerError, NotJson } kind = NotJson;
+  enum Kind { Registered, Refused, Uncertain } kind = Uncertain;
   QString invoiceId;  // Registered: the id in digits
   QString message;    // the text for the box (all its lines)
 };
-UploadVerdict classifyUpload(const QByteArray& answer);
+UploadVerdict classifyUpload(const QByteArray& answer, int httpStatus);
 // The id of an upload answer that was cut off: the whole answer when it
 // decodes as a registration, else a "SalesInvoiceId" whose number is followed
 // by what ends it (so a number cut short is never taken). Empty when none.

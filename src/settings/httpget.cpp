@@ -8,12 +8,34 @@
 
 #include <functional>
 
+#include "common/curlwhy.h"
 #include "platform/inputblock.h"
 
 namespace korvan {
 namespace {
 
 const QString kNotRetrieved = QStringLiteral("ERROR - file can't be retrieved ");
+
+// Why the exchange failed, in the program's words: worded as curl's failure
+// of the same kind (common/curlwhy.h), so both ways of a lookup say it alike.
+QString why(QAbstractSocket::SocketError e, const QString& systemText) {
+  CurlExit as;
+  switch (e) {
+    case QAbstractSocket::HostNotFoundError: as.code = 6; break;
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::NetworkError: as.code = 7; break;
+    case QAbstractSocket::SocketTimeoutError: as.code = 28; break;
+    case QAbstractSocket::RemoteHostClosedError: as.code = 56; break;
+    default: return systemText;
+  }
+  return CURL_RAZLOG(as);
+}
+
+QString timedOut() {
+  CurlExit as;
+  as.code = 28;
+  return CURL_RAZLOG(as);
+}
 
 // Waits until done() holds or the deadline passes; true when done.
 bool waitFor(QTcpSocket& s, const std::function<bool()>& done, const QDeadlineTimer& deadline) {
@@ -59,8 +81,10 @@ HttpGetResult HTTP_GET(const QString& address, const HttpGetLimits& limits) {
       s, [&s] { return s.state() == QAbstractSocket::ConnectedState || s.state() == QAbstractSocket::UnconnectedState; },
       connectBy);
   if (!connected || s.state() != QAbstractSocket::ConnectedState) {
+    // Still connecting at the limit: no answer from the host at all.
+    const QString reason = connected ? why(s.error(), s.errorString()) : timedOut();
     s.abort();
-    r.error = QStringLiteral("Can't open URL ") + address;
+    r.error = QStringLiteral("Can't open URL ") + address + u'\n' + reason;
     return r;
   }
   QString target = url.path(QUrl::FullyEncoded);
@@ -80,7 +104,7 @@ HttpGetResult HTTP_GET(const QString& address, const HttpGetLimits& limits) {
   answer += s.readAll();
   if (!ended) {
     s.abort();
-    r.error = kNotRetrieved + QStringLiteral("Socket operation timed out");
+    r.error = kNotRetrieved + QStringLiteral("Socket operation timed out") + u'\n' + timedOut();
     return r;
   }
   // An answer without a status line (HTTP/0.9) is all body.
@@ -88,8 +112,10 @@ HttpGetResult HTTP_GET(const QString& address, const HttpGetLimits& limits) {
     const qsizetype headEnd = answer.indexOf("\r\n\r\n");
     const qsizetype lineEnd = answer.indexOf("\r\n");
     const QByteArray statusLine = answer.left(lineEnd >= 0 ? lineEnd : answer.size());
-    if (statusLine.split(' ').value(1).toInt() >= 400) {
-      r.error = kNotRetrieved + QString::fromLatin1(statusLine);
+    if (const int status = statusLine.split(' ').value(1).toInt(); status >= 400) {
+      CurlExit as;
+      as.code = 22;
+      r.error = kNotRetrieved + QString::fromLatin1(statusLine) + u'\n' + CURL_RAZLOG(as, status);
       return r;
     }
     r.body = headEnd >= 0 ? answer.mid(headEnd + 4) : QByteArray();
@@ -97,7 +123,9 @@ HttpGetResult HTTP_GET(const QString& address, const HttpGetLimits& limits) {
     r.body = answer;
   }
   if (r.body.isEmpty()) {
-    r.error = kNotRetrieved + s.errorString();
+    // The connection ended with the answer, or before any of it came.
+    r.error = kNotRetrieved + s.errorString() + u'\n' +
+              (answer.isEmpty() ? why(s.error(), s.errorString()) : QString::fromUtf8("Server je vratio praznu stranu."));
     return r;
   }
   r.ok = true;

@@ -24,7 +24,10 @@ struct HttpGetResult {
 // <address>" (no connection within the connect limit), "ERROR - file can't
 // be retrieved <reason>" for an answer with a status of 400 or more (the
 // reason is the status line), an empty body, or an exchange that ends in an
-// error or outlasts the whole limit (the reason is the socket's error).
+// error or outlasts the whole limit (the reason is the socket's error). The
+// last two are followed, on a line of their own, by why in the program's
+// words (no network, a name not found, a time-out, an HTTP error, an empty
+// page), as the curl way says it.
 HttpGetResult HTTP_GET(const QString& address, const HttpGetLimits& limits = {});
 
 }  // namespace korvan

@@ -5,8 +5,10 @@
 
 #include "common/apppath.h"
 #include "common/calllock.h"
+#include "common/curlwhy.h"
 #include "common/files.h"
 #include "common/ini.h"
+#include "platform/savefile.h"
 #include "settings/nbspage.h"
 
 namespace korvan {
@@ -38,11 +40,18 @@ bool viaCurl(const QString& address, QString* page, QString* error) {
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), limits());
   lines << QStringLiteral("fail") << CURL_CFG_LINE(QStringLiteral("url"), address)
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
+  const CurlHeaderDump headers;
+  if (const QString line = headers.configLine(); !line.isEmpty()) lines << line;
   // Held until both files are gone, so that no other copy's call loses them.
   const CallFilesLock hold(record);
   QByteArray bytes;
-  if (!hold.held() || !CURL_RUN(record, lines, answer, limits(), nullptr, &bytes) || bytes.isEmpty()) {
-    *error = NBS_ERR_CURL();
+  CurlExit exit;
+  exit.lockBusy = !hold.held() && hold.busy();
+  if (!hold.held() || !CURL_RUN(record, lines, answer, limits(), &exit, &bytes) || bytes.isEmpty()) {
+    // The caption, then why in the program's words.
+    *error = NBS_ERR_CURL() + u'\n' +
+             (hold.held() && exit.code == 0 ? QString::fromUtf8("Server je vratio praznu stranu.")
+                                             : CURL_RAZLOG(exit, headers.status()));
     return false;
   }
   // Used as it came: the values taken from it are decoded when the page is read.
@@ -69,11 +78,16 @@ bool viaPlainHttp(const QString& address, QString* page, QString* error) {
   return true;
 }
 
-void copyForTests(const QString& number, const QString& page) {
+// The copy a lookup keeps in test mode: the page as curl gave it with "&gt;"
+// and "&lt;" written as ">" and "<", the plain client's page as it came. A
+// new private file renamed into place: a FIFO planted under that name is
+// replaced, not waited on, and a link is never followed (the copy is then
+// skipped); a copy that cannot be made is skipped without a word.
+void copyForTests(const QString& number, QString page, bool viaCurl) {
+  if (viaCurl) page.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&lt;"), QLatin1String("<"));
   const QString folder = GETAPPPATH() + QStringLiteral("TMP");
   PRAVI_DIR(folder);
-  QFile f(folder + u'/' + number + QStringLiteral(".html"));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(page.toUtf8());
+  platform::savePrivateFile(folder + u'/' + number + QStringLiteral(".html"), page.toUtf8());
 }
 
 }  // namespace
@@ -119,10 +133,11 @@ bool PREUZMI_NBS(QString& pib, QString& name, QString& address, QString& place, 
   }
   const QString query = NBS_UPIT(number, byRegistrationNumber);
   QString page;
-  const bool got = CURL_FIND().isEmpty() ? viaPlainHttp(QStringLiteral("http://") + host + query, &page, &error)
-                                         : viaCurl(QStringLiteral("https://") + host + query, &page, &error);
+  const bool curl = !CURL_FIND().isEmpty();
+  const bool got = curl ? viaCurl(QStringLiteral("https://") + host + query, &page, &error)
+                        : viaPlainHttp(QStringLiteral("http://") + host + query, &page, &error);
   if (!got) return false;
-  if (ISTEST()) copyForTests(number, page);
+  if (ISTEST()) copyForTests(number, page, curl);
   const NbsCompany c = NBS_CITAJ_STRANU(page, sorted);
   name = c.name;
   address = c.address;

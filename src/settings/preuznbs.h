@@ -41,12 +41,16 @@ QString NBS_ERR_NEMA();   // "Ne postoje podaci na sajtu NBS!" (for the callers)
 // Through curl, "CURLUJ.BAT" in the program folder holds the call as curl
 // config lines (certificates checked, HTTP errors failing) and the page goes
 // to "odg.xml" there; a failed run or a missing or empty page is
-// NBS_ERR_CURL, a page with the word "fault" (any letter case) fails with the
+// NBS_ERR_CURL followed, on a line of its own, by why (no network, a name not
+// found, a time-out, a certificate, an HTTP error: common/curlwhy.h), a page
+// with the word "fault" (any letter case) fails with the
 // page as the error text; both files stay after a failure and go after a
 // success. Without curl the page comes from HTTP_GET. Either way the page is
 // used as it came, and the values read from it are decoded alike
 // (NBS_DEKODIRAJ). In test mode the page is also copied into
-// "TMP/<number>.html" (silently skipped when that fails).
+// "TMP/<number>.html": through curl with every "&gt;" and "&lt;" written as
+// ">" and "<", through the plain client as it came (silently skipped when
+// that fails, and when a link stands under that name: it is never followed).
 bool PREUZMI_NBS(QString& pib, QString& name, QString& address, QString& place, QString& accounts,
                  QString& registrationNumber, bool byRegistrationNumber, QString& error, bool sorted = false);
 

@@ -66,7 +66,8 @@ TEST_F(Send, AnExistingIdIsOverwrittenAndKeepsItsTypeAndTheUsersFields) {
   addRow("U", 4711, {{"BRDOK", "ulazna"}});
   addRow("I", 4711, {{"BRDOK", "R-15/2022"}, {"TIPDOK", u8("Račun")}, {"STATUS", "Poslato"}, {"IZNOS", 5.0},
                      {"XML", "<stari/>"}, {"ODOBRENO", "Da"}, {"NACINODOBR", u8("Lično")}, {"RAZLOGODB", "x"}});
-  EXPECT_EQ(EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": "4711", "Status": "Approved"})", record), "");
+  EXPECT_EQ(EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": "4711", "Status": "Approved"})", record).ishod,
+            EfmdbUpis::Upisan);
   EXPECT_TRUE(boxes.shown.isEmpty());
   const QList<QStringList> got = rows("INVOICE", kFields);
   ASSERT_EQ(got.size(), 2);
@@ -85,8 +86,9 @@ TEST_F(Send, AnExistingIdIsOverwrittenAndKeepsItsTypeAndTheUsersFields) {
 TEST_F(Send, ARowOfAnotherDocumentIsLeftAsItWasAndTheRefusalSaysWhy) {
   makeStore();
   addRow("I", 4711, {{"BRDOK", "R-14/2022"}, {"STATUS", "Poslato"}, {"IZNOS", 5.0}, {"XML", "<R-14/>"}});
-  const QString refused = EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4711, "Status": "Sent"})", record);
-  EXPECT_EQ(refused, u8("Server je za ovaj fajl vratio Id 4711, a pod tim Id je u bazi dokument broj R-14/2022, a ne "
+  const EfmdbUpis refused = EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4711, "Status": "Sent"})", record);
+  EXPECT_EQ(refused.ishod, EfmdbUpis::TudjiDokument);
+  EXPECT_EQ(refused.razlog, u8("Server je za ovaj fajl vratio Id 4711, a pod tim Id je u bazi dokument broj R-14/2022, a ne "
                         "R-15/2022!\nU bazu nije ništa upisano. Proverite status dokumenta R-15/2022 pre ponovnog "
                         "slanja!"));
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
@@ -101,19 +103,24 @@ TEST_F(Send, ARowOfAnotherDocumentIsLeftAsItWasAndTheRefusalSaysWhy) {
   t->close();
 
   addRow("I", 4712);
-  EXPECT_EQ(EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4712, "Status": "Sent"})", record), "");
+  EXPECT_EQ(EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4712, "Status": "Sent"})", record).ishod,
+            EfmdbUpis::Upisan);
   EXPECT_EQ(rows("INVOICE", {"INV_ID", "BRDOK"}).value(1),
             (QStringList{EFMDB_ID20(4712), padded("R-15/2022", 30)}));
 }
 
+// The lock's message is the refusal's reason, for the status dialog to show
+// with the invoice's id.
 TEST_F(Send, ALockedRowIsReportedAndLeftAsItWas) {
   makeStore();
   addRow("I", 4711, {{"BRDOK", "stari"}});
   auto holder = other("INVOICE");
   holder->go(1);
   ASSERT_TRUE(holder->lock());
-  EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4711, "Status": "Sent"})", record);
-  EXPECT_EQ(boxes.texts(), QStringList{ERR_LOCK()});
+  const EfmdbUpis u = EFMDB_OK_ODGOVOR_U_BAZU({}, xml, R"({"InvoiceId": 4711, "Status": "Sent"})", record);
+  EXPECT_EQ(u.ishod, EfmdbUpis::NijeUpisan);
+  EXPECT_EQ(u.razlog, ERR_LOCK());
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
   EXPECT_EQ(waits, QList<double>(8, 0.5));  // eight tries, half a second apart
   holder->close();
   EXPECT_EQ(rows("INVOICE", {"BRDOK", "STATUS"}), (QList<QStringList>{{padded("stari", 30), padded("", 10)}}));

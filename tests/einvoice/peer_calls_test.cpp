@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/apppath.h"
 #include "common/presenter.h"
 #include "einvoice/libefm2.h"
@@ -204,6 +206,62 @@ TEST_F(PeerCallTest, RefusedCancelAndAcceptShowTheAnswer) {
   EXPECT_EQ(boxes.texts(), QStringList({QString::fromUtf8("Server je vratio grešu:\n{\"ErrorCode\":\"E\",\"Message\":\"Ne moze\"}"),
                                         "Nije uspelo, odgovor servera:\n{\"Success\":false}"}));
   EXPECT_EQ(QJsonDocument::fromJson(last().body).object().value("comment").toString("absent"), "");
+}
+
+// The system may have applied an action whose answer was lost (cut, dropped,
+// a proxy's page instead): the message names the action and the invoice and
+// asks for its status before the action is repeated. A request that never
+// left is "not sent".
+TEST_F(PeerCallTest, AnActionWhoseAnswerIsLostSaysItMayHaveBeenApplied) {
+  const QString check = QString::fromUtf8(" dokumenta Id 41 je možda izvršeno. Osvežite njegov status "
+                                          "(\"Ažuriraj status (F3)\") pre nego što ga ponovite!");
+  const auto lost = [&](const char* noun, const char* capital) {
+    return QString::fromUtf8("Odgovor servera na %1 dokumenta Id 41 nije stigao: veza je prekinuta ili je isteklo "
+                             "vreme čekanja, a zahtev je već poslat!\n")
+               .arg(noun) +
+           capital + check;
+  };
+  const QString notJson = QString::fromUtf8("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!\n");
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* path;
+    PeerAnswer answer;
+    QString box;
+  };
+  const EfmAccount k = efmAccount("K", false);
+  const QList<Case> cases = {
+      {"cancel, dropped", [&] { EFM_OTKAZI_DOK(false, 41, "", k); }, "sales-invoice/cancel", PeerAnswer::dropped(),
+       QString::fromUtf8("Odgovor servera na otkazivanje dokumenta Id 41 nije stigao: veza je prekinuta ili je "
+                         "isteklo vreme čekanja, a zahtev je već poslat!\nOtkazivanje dokumenta Id 41 je možda "
+                         "izvršeno. Osvežite njegov status (\"Ažuriraj status (F3)\") pre nego što ga ponovite!")},
+      {"storno, cut", [&] { EFM_OTKAZI_DOK(true, 41, "", k); }, "sales-invoice/storno", PeerAnswer::cut(5),
+       lost("storniranje", "Storniranje")},
+      {"accept, dropped", [&] { EFM_PRIHV_ODBIJ_DOK(true, 41, "", k); },
+       "purchase-invoice/acceptRejectPurchaseInvoice", PeerAnswer::dropped(), lost("prihvatanje", "Prihvatanje")},
+      {"reject, cut", [&] { EFM_PRIHV_ODBIJ_DOK(false, 41, "razlog", k); },
+       "purchase-invoice/acceptRejectPurchaseInvoice", PeerAnswer::cut(3), lost("odbijanje", "Odbijanje")},
+      {"cancel, a proxy's page", [&] { EFM_OTKAZI_DOK(false, 41, "", k); }, "sales-invoice/cancel",
+       PeerAnswer::nonJson(), notJson + "Otkazivanje" + check},
+      {"reject, a proxy's page", [&] { EFM_PRIHV_ODBIJ_DOK(false, 41, "", k); },
+       "purchase-invoice/acceptRejectPurchaseInvoice", PeerAnswer::html("<html>Gateway</html>", 504),
+       notJson + "Odbijanje" + check},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.shown.clear();
+    peer.script("POST", c.path, {c.answer});
+    const int before = int(peer.requests().size());
+    c.call();
+    EXPECT_EQ(peer.requests().size(), before + 1) << "sent once, never repeated";
+    EXPECT_EQ(boxes.texts(), QStringList{c.box});
+  }
+  // Nobody listening: the request never left.
+  peer.stopServer();
+  boxes.shown.clear();
+  EFM_PRIHV_ODBIJ_DOK(true, 41, "", k);
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Greška pri pozivanju 'curl.exe'!\n"
+                                                         "Zahtev za prihvatanje dokumenta Id 41 nije poslat.")});
 }
 
 TEST_F(PeerCallTest, ListCallsSendAnEmptyBody) {

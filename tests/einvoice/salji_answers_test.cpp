@@ -18,43 +18,60 @@ using salji::UploadVerdict;
 const QString kNotSent = "Fajl NIJE POSLAT!";
 const QString kNotJson = QString::fromUtf8("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!");
 
+// Only the system's error object under a 4xx status is "not sent"; every
+// other answer without an id may have come after a registration.
 TEST(SendAnswerTest, UploadAnswers) {
   struct Case {
     const char* answer;
+    int status;
     UploadVerdict::Kind kind;
     const char* id;
     QString message;
   };
   const QString err = QString::fromUtf8("Server je vratio grešku!\n");
+  const QString noId = QString::fromUtf8("Odgovor servera ne sadrži ispravan 'SalesInvoiceId':\n");
+  const QString may = "\n" + EFM_MOZDA_REGISTROVAN();
   const QList<Case> cases = {
-      {R"({"InvoiceId":1,"SalesInvoiceId":4711})", UploadVerdict::Registered, "4711", ""},
-      {R"({"SalesInvoiceId":"4711"})", UploadVerdict::Registered, "4711", ""},
-      {R"({"SalesInvoiceId":"004711"})", UploadVerdict::Registered, "4711", ""},
-      {R"({"SalesInvoiceId":"9999999999999999999"})", UploadVerdict::ServerError, "",
-       err + R"({"SalesInvoiceId":"9999999999999999999"})" + "\n" + kNotSent},
-      {R"({"SalesInvoiceId":4711,"ErrorCode":"X"})", UploadVerdict::Registered, "4711", ""},
-      {R"({"ErrorCode":"E1","Message":"Los PIB"})", UploadVerdict::ServerError, "", err + "Los PIB\n" + kNotSent},
-      {R"({"ErrorCode":"E1"})", UploadVerdict::ServerError, "", err + "E1\n" + kNotSent},
-      {R"({"ErrorCode":17})", UploadVerdict::ServerError, "", err + "17\n" + kNotSent},
-      {R"({"Message":"Samo poruka"})", UploadVerdict::ServerError, "", err + "Samo poruka\n" + kNotSent},
-      {"{}", UploadVerdict::ServerError, "", err + "{}\n" + kNotSent},
-      {"[]", UploadVerdict::ServerError, "", err + "[]\n" + kNotSent},
-      {"123", UploadVerdict::ServerError, "", err + "123\n" + kNotSent},
-      {R"({"SalesInvoiceId":1.5})", UploadVerdict::ServerError, "", err + R"({"SalesInvoiceId":1.5})" + "\n" + kNotSent},
-      {R"({"SalesInvoiceId":-3})", UploadVerdict::ServerError, "", err + R"({"SalesInvoiceId":-3})" + "\n" + kNotSent},
-      {R"({"SalesInvoiceId":null})", UploadVerdict::ServerError, "", err + R"({"SalesInvoiceId":null})" + "\n" + kNotSent},
-      {"", UploadVerdict::NotJson, "", kNotJson + "\n" + kNotSent},
-      {"<html>502</html>", UploadVerdict::NotJson, "", kNotJson + "\n" + kNotSent},
-      {R"({"SalesInvoiceId":4711)", UploadVerdict::NotJson, "", kNotJson + "\n" + kNotSent},
+      {R"({"InvoiceId":1,"SalesInvoiceId":4711})", 200, UploadVerdict::Registered, "4711", ""},
+      {R"({"SalesInvoiceId":"4711"})", 200, UploadVerdict::Registered, "4711", ""},
+      {R"({"SalesInvoiceId":"004711"})", 200, UploadVerdict::Registered, "4711", ""},
+      {R"({"SalesInvoiceId":4711,"ErrorCode":"X"})", 400, UploadVerdict::Registered, "4711", ""},
+      {R"({"SalesInvoiceId":4711})", 500, UploadVerdict::Registered, "4711", ""},
+      // Refusals of the system.
+      {R"({"ErrorCode":"E1","Message":"Los PIB"})", 400, UploadVerdict::Refused, "", err + "Los PIB\n" + kNotSent},
+      {R"({"ErrorCode":"E1"})", 404, UploadVerdict::Refused, "", err + "E1\n" + kNotSent},
+      {R"({"ErrorCode":17})", 409, UploadVerdict::Refused, "", err + "17\n" + kNotSent},
+      {R"({"Message":"Samo poruka"})", 422, UploadVerdict::Refused, "", err + "Samo poruka\n" + kNotSent},
+      {R"({"SalesInvoiceId":null,"ErrorCode":"E2","Message":"Duplikat"})", 400, UploadVerdict::Refused, "",
+       err + "Duplikat\n" + kNotSent},
+      // The same error objects where the status is no refusal, or unknown.
+      {R"({"ErrorCode":"E1","Message":"Los PIB"})", 500, UploadVerdict::Uncertain, "", err + "Los PIB (HTTP 500)" + may},
+      {R"({"ErrorCode":"E1","Message":"Los PIB"})", 200, UploadVerdict::Uncertain, "", err + "Los PIB (HTTP 200)" + may},
+      {R"({"ErrorCode":"E1","Message":"Los PIB"})", 0, UploadVerdict::Uncertain, "", err + "Los PIB" + may},
+      {R"({"Message":"Samo poruka"})", 200, UploadVerdict::Uncertain, "", err + "Samo poruka (HTTP 200)" + may},
+      // Answers that name no invoice, under any status.
+      {R"({"SalesInvoiceId":"9999999999999999999"})", 200, UploadVerdict::Uncertain, "",
+       noId + R"({"SalesInvoiceId":"9999999999999999999"})" + " (HTTP 200)" + may},
+      {"{}", 200, UploadVerdict::Uncertain, "", noId + "{} (HTTP 200)" + may},
+      {"{}", 400, UploadVerdict::Uncertain, "", noId + "{} (HTTP 400)" + may},
+      {"[]", 400, UploadVerdict::Uncertain, "", noId + "[] (HTTP 400)" + may},
+      {R"([{"ErrorCode":"E1"}])", 400, UploadVerdict::Uncertain, "", noId + R"([{"ErrorCode":"E1"}])" + " (HTTP 400)" + may},
+      {"123", 200, UploadVerdict::Uncertain, "", noId + "123 (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":1.5})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":1.5})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":-3})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":-3})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":null})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":null})" + " (HTTP 200)" + may},
+      {"", 200, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 200)" + may},
+      {"<html>502</html>", 502, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 502)" + may},
+      {"<html>Forbidden</html>", 403, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 403)" + may},
+      {R"({"SalesInvoiceId":4711)", 200, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 200)" + may},
+      {R"({"ErrorCode":"E1","Mess)", 400, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 400)" + may},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    const UploadVerdict v = salji::classifyUpload(c.answer);
+    SCOPED_TRACE(QStringLiteral("%1 under %2").arg(c.answer).arg(c.status).toStdString());
+    const UploadVerdict v = salji::classifyUpload(c.answer, c.status);
     EXPECT_EQ(v.kind, c.kind);
     EXPECT_EQ(v.invoiceId, c.id);
-    if (c.kind != UploadVerdict::Registered) {
-      EXPECT_EQ(v.message, c.message);
-    }
+    EXPECT_EQ(v.message, c.message);
   }
 }
 

@@ -67,11 +67,14 @@ inline void finishStatus(std::function<void(QDialog*)> seen = {}) {
 // What the status dialog showed at its outcome.
 struct StatusOutcome {
   QString text, light, button;
+  bool whole = false;  // the text label is tall enough for all of its lines
 };
 // finishStatus, keeping what the dialog showed.
 inline void finishStatus(StatusOutcome& seen) {
   finishStatus([&seen](QDialog* d) {
-    seen.text = d->findChild<QLabel*>(QStringLiteral("text"))->text();
+    auto* label = d->findChild<QLabel*>(QStringLiteral("text"));
+    seen.text = label->text();
+    seen.whole = label->height() >= label->heightForWidth(label->width());
     seen.light = d->findChild<QLabel*>(QStringLiteral("light"))->property("icon").toString();
     seen.button = d->findChild<QPushButton*>()->text();
   });
@@ -134,7 +137,7 @@ class SendFixture : public ::testing::Test {
     return ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("tajni-kljuc-42"), testMode), {}, {},
                          [this](const QString& path, const QString& answer) {
                            actions.append({path, answer});
-                           return QString();
+                           return SendRecord{};
                          },
                          offerRegister);
   }

@@ -290,7 +290,8 @@ TEST_F(PodafirmLookup, FailuresAndEmptyAnswersLeaveTheEditors) {
   const QList<Case> cases = {
       {"not in the register", "101234567", test::PeerAnswer::html("<html>nema</html>"), false,
        {NBS_ERR_NEMA()}},
-      {"server error", "101234567", test::PeerAnswer::html("x", 500), false, {NBS_ERR_CURL()}},
+      {"server error", "101234567", test::PeerAnswer::html("x", 500), false,
+       {NBS_ERR_CURL() + QString::fromUtf8("\nServer je vratio grešku HTTP 500.")}},
       {"not digits", "10123x", test::PeerAnswer::html(kPage), false, {NBS_ERR_CIFRE()}},
       {"empty PIB", "", test::PeerAnswer::html(kPage), false, {}},
       {"PIB dialog cancelled", "101234567", test::PeerAnswer::html(kPage), true, {}},

@@ -8,11 +8,14 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "common/curl.h"
 #include "settings/httpget.h"
 #include "settings/preuznbs.h"
 #include "support/peer.h"
 #include "support/programfolder.h"
+#include "support/qstringprint.h"
 
 using namespace korvan;
 
@@ -165,22 +168,33 @@ TEST_F(NbsCurl, OnlyDigitsAndAPlainHostMakeARequest) {
   EXPECT_EQ(peer.requests()[0].query, kQuery);
 }
 
-TEST_F(NbsCurl, FailuresAreCurlErrorsAndKeepBothFiles) {
+// The reasons as the program words them (common/curlwhy.h).
+const QString kTimedOut = QString::fromUtf8("Server nije odgovorio na vreme: isteklo je vreme čekanja.");
+const QString kRefused = QString::fromUtf8("Veza sa serverom nije uspostavljena: nema mreže, ili server odbija vezu.");
+const QString kNoName = QString::fromUtf8("Naziv servera nije pronađen: nema mreže ili DNS ne radi.");
+// A name no resolver finds, refused before any query leaves the machine (a
+// label longer than 63 letters), so a slow or missing name server changes nothing.
+const QString kNoSuchHost = QString(64, u'x') + QStringLiteral(".invalid");
+
+TEST_F(NbsCurl, FailuresAreCurlErrorsWithTheirReasonAndKeepBothFiles) {
   struct Case {
     const char* name;
     test::PeerAnswer answer;
+    QString reason;
   };
   const QList<Case> cases = {
-      {"server error", test::PeerAnswer::html("<html>Greska</html>", 500)},
-      {"not found", test::PeerAnswer::html("<html>nema</html>", 404)},
-      {"empty page", test::PeerAnswer::html("")},
-      {"silent server", test::PeerAnswer::silent()},
+      {"server error", test::PeerAnswer::html("<html>Greska</html>", 500),
+       QString::fromUtf8("Server je vratio grešku HTTP 500.")},
+      {"not found", test::PeerAnswer::html("<html>nema</html>", 404),
+       QString::fromUtf8("Server je vratio grešku HTTP 404.")},
+      {"empty page", test::PeerAnswer::html(""), QStringLiteral("Server je vratio praznu stranu.")},
+      {"silent server", test::PeerAnswer::silent(), kTimedOut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // An earlier page is removed before the call: it never passes for this one's.
     ASSERT_TRUE(app.write("odg.xml", kPage));
-    expectFailure(peer, c.answer, NBS_ERR_CURL());
+    expectFailure(peer, c.answer, NBS_ERR_CURL() + u'\n' + c.reason);
     EXPECT_TRUE(exists("CURLUJ.BAT"));
   }
   // The kept call: config lines only, mode 0600, certificates checked, HTTP errors fail.
@@ -217,8 +231,32 @@ TEST_F(NbsCurl, AnUnknownCertificateAuthorityIsRefused) {
   l.run();
   qputenv("CURL_HOME", before);
   EXPECT_FALSE(l.ok);
-  EXPECT_EQ(l.error, NBS_ERR_CURL());
+  EXPECT_EQ(l.error, NBS_ERR_CURL() + QString::fromUtf8("\nSertifikat servera nije prihvaćen: izdavalac mu nije "
+                                                        "poznat, istekao je ili pripada drugom serveru."));
   EXPECT_EQ(l.name, QString());
+}
+
+// Without a network the caption names why: the name of the host not found,
+// or no connection to it.
+TEST_F(NbsCurl, WithoutANetworkTheReasonIsNamed) {
+  struct Case {
+    const char* name;
+    QString host;
+    QString reason;
+  };
+  const QList<Case> cases = {
+      {"a name that does not resolve", kNoSuchHost, kNoName},
+      {"nobody listening", QString(), kRefused},
+  };
+  peer.stopServer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NBS_SET_HOST(c.host);
+    Lookup l;
+    l.run();
+    EXPECT_FALSE(l.ok);
+    EXPECT_EQ(l.error, NBS_ERR_CURL() + u'\n' + c.reason);
+  }
 }
 
 TEST_F(NbsCurl, OnlyTheWordFaultFailsAndThePageIsTheError) {
@@ -244,15 +282,42 @@ TEST_F(NbsCurl, OnlyTheWordFaultFailsAndThePageIsTheError) {
   }
 }
 
-TEST_F(NbsCurl, TestModeKeepsACopyOfThePage) {
+const QByteArray kEscaped = "<p>&lt;i&gt;x&lt;/i&gt; &amp;lt;</p>\r\n";
+
+// In test mode the page curl fetched is kept with "&gt;" and "&lt;" written
+// as ">" and "<" (nothing else decoded), while the values are read from the
+// page as it came and decoded once. Whatever stands under the copy's name (an
+// old copy, a FIFO, a link) never stops the lookup, and a link is not followed.
+TEST_F(NbsCurl, TestModeKeepsACopyOfThePageWithGreaterAndLessWritten) {
   ASSERT_TRUE(app.write("TEST.!!!", {}));
-  serve(test::PeerAnswer::html(kPage + "<p>&lt;i&gt;x&lt;/i&gt; &amp;lt;</p>\r\n"));
-  Lookup l;
-  l.run();
-  ASSERT_TRUE(l.ok);
-  // The copy is the page as it came.
-  EXPECT_EQ(app.read("TMP/101234567.html"), kPage + "<p>&lt;i&gt;x&lt;/i&gt; &amp;lt;</p>\r\n");
-  EXPECT_EQ(l.name, kName);
+  ASSERT_TRUE(QDir().mkpath(app.filePath("TMP")));
+  const QString copy = app.filePath("TMP/101234567.html");
+  const QString elsewhere = app.filePath("drugde.txt");
+  const QByteArray replaced = QByteArray(kPage).replace("&gt;", ">").replace("&lt;", "<") + "<p><i>x</i> &amp;lt;</p>\r\n";
+  struct Case {
+    const char* name;
+    std::function<bool()> plant;
+    QByteArray copied;  // what the copy's name then holds
+  };
+  const QList<Case> cases = {
+      {"nothing there", [] { return true; }, replaced},
+      {"an old copy", [&] { return app.write("TMP/101234567.html", "stara"); }, replaced},
+      {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(copy).constData(), 0600) == 0; }, replaced},
+      {"a link", [&] { return app.write("drugde.txt", "tudje") && QFile::link(elsewhere, copy); }, "tudje"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(copy);
+    ASSERT_TRUE(c.plant());
+    serve(test::PeerAnswer::html(kPage + kEscaped));
+    Lookup l;
+    l.run();
+    ASSERT_TRUE(l.ok) << l.error.toStdString();
+    EXPECT_EQ(l.name, kName);
+    EXPECT_EQ(app.read("TMP/101234567.html"), c.copied);
+  }
+  EXPECT_TRUE(QFileInfo(copy).isSymLink());
+  EXPECT_EQ(app.read("drugde.txt"), "tudje");
 }
 
 class NbsPlain : public NbsLookup {
@@ -285,6 +350,17 @@ TEST_F(NbsPlain, APageIsUsedAsItCameAndTheWaitKeepsTheEventLoopRunning) {
   EXPECT_FALSE(exists("CURLUJ.BAT"));
 }
 
+// Without curl the page is kept in test mode as it came.
+TEST_F(NbsPlain, TestModeKeepsThePageAsItCame) {
+  ASSERT_TRUE(app.write("TEST.!!!", {}));
+  serve(test::PeerAnswer::html(kPage + kEscaped));
+  Lookup l;
+  l.run();
+  ASSERT_TRUE(l.ok) << l.error.toStdString();
+  EXPECT_EQ(l.name, kName);
+  EXPECT_EQ(app.read("TMP/101234567.html"), kPage + kEscaped);
+}
+
 TEST(HttpGet, AnAddressThatIsNoHttpUrlIsRefusedUnasked) {
   for (const QString& address : {QStringLiteral("http://"), QStringLiteral("https://127.0.0.1/x"),
                                   QStringLiteral("127.0.0.1/x"), QStringLiteral("http://a b/")}) {
@@ -304,21 +380,31 @@ TEST_F(NbsPlain, FailuresNameTheirCause) {
   };
   const QList<Case> cases = {
       {"server error", test::PeerAnswer::html("<html>Greska</html>", 500),
-       prefix + QStringLiteral("HTTP/1.1 500 Internal Server Error")},
-      {"empty page", test::PeerAnswer::html(""), prefix + QStringLiteral("The remote host closed the connection")},
-      {"silent server", test::PeerAnswer::silent(), prefix + QStringLiteral("Socket operation timed out")},
+       prefix + QString::fromUtf8("HTTP/1.1 500 Internal Server Error\nServer je vratio grešku HTTP 500.")},
+      {"empty page", test::PeerAnswer::html(""),
+       prefix + QStringLiteral("The remote host closed the connection\nServer je vratio praznu stranu.")},
+      {"dropped unanswered", test::PeerAnswer::dropped(),
+       prefix + QStringLiteral("The remote host closed the connection\nVeza je prekinuta pre kraja odgovora servera.")},
+      {"silent server", test::PeerAnswer::silent(), prefix + QStringLiteral("Socket operation timed out\n") + kTimedOut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     expectFailure(peer, c.answer, c.error);
   }
-  // Nobody listening.
+  // Without a network: nobody listening, a name that does not resolve (the
+  // plain client takes no name with an overlong label, so this one is asked
+  // of the name server, which answers at once for the reserved ".invalid").
+  const QString address = QStringLiteral("/rir_pn/pn_rir.html.jsp?") + kQuery;
   const QString host = NBS_HOST();
   peer.stopServer();
-  Lookup l;
-  l.run();
-  EXPECT_FALSE(l.ok);
-  EXPECT_EQ(l.error, QStringLiteral("Can't open URL http://") + host + QStringLiteral("/rir_pn/pn_rir.html.jsp?") + kQuery);
+  for (const auto& [name, reason] : {std::pair{host, kRefused}, std::pair{QStringLiteral("nbs.invalid"), kNoName}}) {
+    SCOPED_TRACE(name.toStdString());
+    NBS_SET_HOST(name);
+    Lookup l;
+    l.run();
+    EXPECT_FALSE(l.ok);
+    EXPECT_EQ(l.error, QStringLiteral("Can't open URL http://") + name + address + u'\n' + reason);
+  }
 }
 
 }  // namespace

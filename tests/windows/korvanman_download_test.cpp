@@ -142,7 +142,7 @@ TEST_F(Download, AFailedWriteOfASaveIsToldUndoneAndFetchedAgain) {
   dbf::setWriteObserver(nullptr);
   EXPECT_EQ(disk.failed, 1);
   EXPECT_EQ(fetched(peer), (QList<qint64>{5, 6, 7}));
-  EXPECT_EQ(boxes.texts(), QStringList{"Greška pri upisu: " + GETAPPPATH() + "BAZE/INVOICE.fpt (DOS Error 112)\r\n" +
+  EXPECT_EQ(boxes.texts(), QStringList{"Greška pri upisu: " + GETAPPPATH() + "BAZE/INVOICE.fpt (DOS Error 112: disk je pun)\r\n" +
                                        u8s("Izmena nije upisana u bazu.\nId e-fakture: 6")});
   EXPECT_FALSE(QFileInfo::exists(GETAPPPATH() + "_ERROR.TXT"));
   EXPECT_EQ(w->oTABELA->rowCount(), 2);

@@ -501,7 +501,8 @@ TEST_F(SlobunRegister, FailuresLeaveTheBuyerAsItWas) {
   };
   const QList<Case> cases = {
       {"not in the register", "101234567", test::PeerAnswer::html("<html>nema</html>"), {NBS_ERR_NEMA()}, 1},
-      {"server error", "101234567", test::PeerAnswer::html("x", 500), {NBS_ERR_CURL()}, 1},
+      {"server error", "101234567", test::PeerAnswer::html("x", 500),
+       {NBS_ERR_CURL() + QString::fromUtf8("\nServer je vratio grešku HTTP 500.")}, 1},
       {"not digits", "10123x", test::PeerAnswer::html(kPage), {NBS_ERR_CIFRE()}, 0},
       {"empty PIB", "", test::PeerAnswer::html(kPage), {}, 0},
   };

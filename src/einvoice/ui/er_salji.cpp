@@ -92,8 +92,9 @@ bool UPIT_SLANJA(QWidget* /*mainWindow*/, const QFont& font, const MyERACUN& rec
   return true;
 }
 
-bool OBRADI_ODG_SLANJE(const QByteArray& answer, const EfmAccount& account, const QFont& font, const QString& xmlPath, const SendSuccessAction& onSuccess) {
-  const salji::UploadVerdict v = salji::classifyUpload(answer);
+bool OBRADI_ODG_SLANJE(const QByteArray& answer, int httpStatus, const EfmAccount& account, const QFont& font,
+                       const QString& xmlPath, const SendSuccessAction& onSuccess) {
+  const salji::UploadVerdict v = salji::classifyUpload(answer, httpStatus);
   if (v.kind != salji::UploadVerdict::Registered) return MSG(v.message);
   return DIJALOG_STATUS(font, account, v.invoiceId, xmlPath, onSuccess);
 }
@@ -112,14 +113,15 @@ bool ERACUNI_SALJI(QWidget* mainWindow, const QFont& font, const MyERACUN& recor
                QStringLiteral("\nFajl NIJE POSLAT!"));
   QByteArray answer;
   CurlExit curl;
-  if (!EFM_IZVRSI(call, account, &answer, &curl)) {
+  int httpStatus = 0;
+  if (!EFM_IZVRSI(call, account, &answer, &curl, &httpStatus)) {
     // An answer cut off after the system registered the invoice may still
     // name its id: the send goes on with it, as with a whole answer.
     const QString id = CURL_FAILURE(curl) == CurlFailure::AnswerLost ? salji::idOfCutUpload(answer) : QString();
     if (id.isEmpty()) return MSG(EFM_ERR_SLANJE(curl));
     return DIJALOG_STATUS(font, account, id, xmlPath, onSuccess);
   }
-  return OBRADI_ODG_SLANJE(answer, account, font, xmlPath, onSuccess);
+  return OBRADI_ODG_SLANJE(answer, httpStatus, account, font, xmlPath, onSuccess);
 }
 
 }  // namespace korvan

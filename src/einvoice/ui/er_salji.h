@@ -15,11 +15,20 @@ namespace korvan {
 
 class MyERACUN;
 
+// What the success action made of a status answer.
+struct SendRecord {
+  enum Kind {
+    Recorded,     // taken (recorded, or a failure it showed itself)
+    NotThisSend,  // the answer is not this send's: nothing recorded, no answer file beside the document
+    NotRecorded,  // this send's answer, but the local store did not take it
+  } kind = Recorded;
+  QString text;  // NotThisSend: why; NotRecorded: the store's reason
+};
+
 // Run once per send with the document's full path and the status answer
-// text. Its result is empty when the answer was taken (recorded, or a failure
-// it showed itself), else why the answer is not this send's: the status
-// dialog then shows that in red instead of success.
-using SendSuccessAction = std::function<QString(const QString& xmlPath, const QString& answer)>;
+// text. Anything but Recorded turns the status dialog red instead of green;
+// NotRecorded is told with the invoice's id, as registered and not recorded.
+using SendSuccessAction = std::function<SendRecord(const QString& xmlPath, const QString& answer)>;
 
 // Asks, uploads and asks for the status; true after a good status answer.
 // The two unused values are passed absent by every caller.

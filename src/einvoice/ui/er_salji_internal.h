@@ -13,8 +13,9 @@ namespace korvan {
 // changed date could not be written (then nothing is sent).
 bool UPIT_SLANJA(QWidget* mainWindow, const QFont& font, const MyERACUN& record, bool testMode,
                  bool offerRegister, bool& registerFlag);
-// Handles the upload answer; the result of the send.
-bool OBRADI_ODG_SLANJE(const QByteArray& answer, const EfmAccount& account, const QFont& font,
+// Handles the upload answer that came whole with its HTTP status (0:
+// unknown); the result of the send.
+bool OBRADI_ODG_SLANJE(const QByteArray& answer, int httpStatus, const EfmAccount& account, const QFont& font,
                        const QString& xmlPath, const SendSuccessAction& onSuccess);
 // The status dialog for a registered invoice; true after a good status answer.
 bool DIJALOG_STATUS(const QFont& font, const EfmAccount& account, const QString& invoiceId, const QString& xmlPath,

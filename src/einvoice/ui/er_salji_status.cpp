@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -42,14 +43,45 @@ QString registeredLine(const QString& id) {
          QStringLiteral(", ali njegov status nije poznat. Ne šaljite ga ponovo!");
 }
 
+QString notRecordedText(const QString& id, const QString& reason) {
+  return QString::fromUtf8("XML fajl je registrovan pod Id %1, ali nije upisan u lokalnu bazu!\n").arg(id) +
+         (reason.isEmpty() ? QString() : reason + u'\n') +
+         QString::fromUtf8("Preuzmite ga u 'Upravljanje eFakturama' (\"Preuzmi samo nove sa sajta (F2)\") kada baza "
+                           "bude dostupna. Ne šaljite ga ponovo!");
+}
+
+// What to say of a record: nothing when it was taken, else why not.
+QString recordProblem(const StatusRun& r, const SendRecord& rec) {
+  switch (rec.kind) {
+    case SendRecord::Recorded: return QString();
+    case SendRecord::NotThisSend: return rec.text;
+    case SendRecord::NotRecorded: return notRecordedText(r.invoiceId, rec.text);
+  }
+  return QString();
+}
+
 // Records the invoice under the id the upload gave, its status unknown; why
-// that was refused, or empty.
+// that did not happen, or empty.
 QString recordUnknown(const StatusRun& r) {
-  return r.onSuccess ? r.onSuccess(r.xmlPath, salji::unknownStatusAnswer(r.invoiceId)) : QString();
+  return r.onSuccess ? recordProblem(r, r.onSuccess(r.xmlPath, salji::unknownStatusAnswer(r.invoiceId)))
+                     : QString();
+}
+
+// Grows the dialog (never shrinks it) so that the whole text shows at its
+// width: a long outcome with a path in it needs more than the first 200 px.
+void fitText(QLabel* text) {
+  QWidget* dlg = text->window();
+  QLayout* layout = dlg->layout();
+  if (!layout) return;
+  layout->activate();
+  const int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dlg->width())
+                                               : layout->totalSizeHint().height();
+  if (need > dlg->height()) dlg->resize(dlg->width(), need);
 }
 
 void showOutcome(StatusRun& r, const QString& text, bool good) {
   r.text->setText(text);
+  fitText(r.text);
   setLight(r.light, good ? kGreen : kRed);
   r.button->setText(good ? QStringLiteral("Ok") : QStringLiteral("Razumem"));
   r.outcome = good;
@@ -84,10 +116,14 @@ void OBRADI_ODG_STATUS(StatusRun& r, const QByteArray& answer) {
                 false);
     return;
   }
-  QString refused;
-  if (r.onSuccess) refused = v.recordable ? r.onSuccess(r.xmlPath, QString::fromUtf8(answer)) : recordUnknown(r);
-  if (!refused.isEmpty()) {
-    showOutcome(r, refused, false);
+  SendRecord rec;
+  if (r.onSuccess)
+    rec = v.recordable ? r.onSuccess(r.xmlPath, QString::fromUtf8(answer))
+                       : r.onSuccess(r.xmlPath, salji::unknownStatusAnswer(r.invoiceId));
+  if (rec.kind != SendRecord::Recorded) {
+    // This send's answer is kept beside the document even when the store did not take it.
+    if (rec.kind == SendRecord::NotRecorded && v.recordable) FAJL_OK_ODGOVOR(r.xmlPath, answer);
+    showOutcome(r, recordProblem(r, rec), false);
     return;
   }
   QString text = QStringLiteral("XML fajl je uspešno registrovan.");

@@ -42,11 +42,20 @@ bool sendInvoice(QWidget* mainWindow, const QFont& font, const QuietBuild& build
   const std::unique_ptr<MyERACUN> record = build();
   if (!record) return MSG(QString::fromUtf8("Desila se greška pri pravljenju XML-a, fajl NIJE POSLAT!"));
   const MyERACUN& r = *record;
-  const SendSuccessAction toStore = [&r](const QString& xmlPath, const QString& answer) {
-    return EFMDB_OK_ODGOVOR_U_BAZU(QVariant(), xmlPath, answer, r);
-  };
   const bool offerRegister = !r.cKOMIT_JBKJS.trimmed().isEmpty();
-  return invoiceSender().send(mainWindow, font, r, account, toStore, offerRegister);
+  return invoiceSender().send(mainWindow, font, r, account, recordInStore(r), offerRegister);
+}
+
+SendSuccessAction recordInStore(const MyERACUN& record) {
+  return [&record](const QString& xmlPath, const QString& answer) {
+    const EfmdbUpis u = EFMDB_OK_ODGOVOR_U_BAZU(QVariant(), xmlPath, answer, record);
+    switch (u.ishod) {
+      case EfmdbUpis::Upisan: return SendRecord{};
+      case EfmdbUpis::TudjiDokument: return SendRecord{SendRecord::NotThisSend, u.razlog};
+      case EfmdbUpis::NijeUpisan: return SendRecord{SendRecord::NotRecorded, u.razlog};
+    }
+    return SendRecord{};
+  };
 }
 
 InvoiceSender& invoiceSender() {

@@ -30,6 +30,10 @@ using QuietBuild = std::function<std::unique_ptr<MyERACUN>()>;
 // The sequence above; true when the sender reported a good status answer.
 bool sendInvoice(QWidget* mainWindow, const QFont& font, const QuietBuild& build);
 
+// The success action of every send: records the status answer of the record
+// (which must outlive the action) in the local store, and says what became of it.
+SendSuccessAction recordInStore(const MyERACUN& record);
+
 // The send step; the real one is ERACUNI_SALJI.
 class InvoiceSender {
  public:

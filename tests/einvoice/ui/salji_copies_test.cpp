@@ -9,6 +9,7 @@
 
 #include "common/dbf/workarea.h"
 #include "einvoice/efmdbdbf.h"
+#include "einvoice/ui/invoicesend.h"
 #include "einvoice/salji_fixture.h"
 #include "support/child.h"
 
@@ -54,9 +55,7 @@ TEST(SaljiCopyChild, DISABLED_Sends) {
     confirm();
     finishStatus([&text](QDialog* d) { text = d->findChild<QLabel*>(QStringLiteral("text"))->text(); });
     EXPECT_TRUE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("zajednicki"), false),
-                              {}, {}, [&record](const QString& path, const QString& answer) {
-                                return EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
-                              }));
+                              {}, {}, recordInStore(record)));
     EXPECT_EQ(text, kGreen);
   }
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "einvoice/efmdbdbf.h"
+#include "einvoice/ui/invoicesend.h"
 #include "einvoice/ui/efmdblist.h"
 #include "einvoice/salji_fixture.h"
 #include "ui/kolona.h"
@@ -85,9 +86,7 @@ TEST_F(SendDialogTest, SentInvoiceLandsInTheStore) {
   confirm();
   finishStatus();
   EXPECT_TRUE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount("K", false), {}, {},
-                            [this](const QString& path, const QString& answer) {
-                              return EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
-                            }));
+                            recordInStore(record)));
   const auto rows = EFMDB_PUNI_TABELA({}, "I");
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0][LR_ID].toLongLong(), 9001);
@@ -104,9 +103,7 @@ TEST_F(SendDialogTest, PaddedIdWithFailedStatusLandsInTheStore) {
   confirm();
   finishStatus();
   EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount("K", false), {}, {},
-                             [this](const QString& path, const QString& answer) {
-                               return EFMDB_OK_ODGOVOR_U_BAZU({}, path, answer, record);
-                             }));
+                             recordInStore(record)));
   ASSERT_EQ(requestsTo("sales-invoice").size(), 1);
   EXPECT_EQ(requestsTo("sales-invoice")[0].query, "invoiceId=9001");
   const auto rows = EFMDB_PUNI_TABELA({}, "I");

@@ -32,6 +32,8 @@ TEST_F(SendEdgeTest, RefusedConnectionIsReportedAsNotSent) {
   EXPECT_TRUE(actions.isEmpty());
 }
 
+// The upload went out and an empty answer came: the status of the one before
+// is no help, and the invoice may have been registered.
 TEST_F(SendEdgeTest, EmptyAnswerAfterAGoodSendIsNotJson) {
   confirm();
   finishStatus();
@@ -39,8 +41,9 @@ TEST_F(SendEdgeTest, EmptyAnswerAfterAGoodSendIsNotJson) {
   peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::json("")});
   confirm();
   EXPECT_FALSE(send());
-  EXPECT_EQ(boxes.texts(),
-            QStringList{QString::fromUtf8("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!\nFajl NIJE POSLAT!")});
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Greška pri obradi odgovora servera: Odgovor nije JSON fajl! "
+                                                         "(HTTP 200)\n") +
+                                       EFM_MOZDA_REGISTROVAN()});
   EXPECT_EQ(requestsTo("sales-invoice").size(), 1);
   EXPECT_EQ(actions.size(), 1);
 }

@@ -169,7 +169,8 @@ TEST_F(SendTest, AnAnswerThatNamesAnotherInvoiceIsNotSuccess) {
     EXPECT_FALSE(ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("K"), false), {}, {},
                                [&](const QString&, const QString& answer) {
                                  answers << answer;
-                                 return c.refusal;
+                                 return c.refusal.isEmpty() ? SendRecord{}
+                                                            : SendRecord{SendRecord::NotThisSend, c.refusal};
                                }));
     EXPECT_EQ(shown.text, c.text);
     EXPECT_EQ(shown.light, ":/res/crveno.png");
@@ -192,21 +193,35 @@ TEST_F(SendTest, GreenAnswerWithoutIdOrStatusSaysSoAndRecordsTheUploadId) {
   EXPECT_EQ(actions[0].second, R"({"InvoiceId": 9001, "Status": "Unknown"})");
 }
 
-TEST_F(SendTest, UploadAnswersThatRegisterNothingAreNotSent) {
+// An upload answer that names no invoice: "not sent" only when the system
+// refused it (its error object under a 4xx status); any other answer may
+// have come after the invoice was registered. No status is asked either way.
+TEST_F(SendTest, UploadAnswersWithoutAnIdAreNotSentOnlyWhenTheSystemRefused) {
+  const QString notSent = QStringLiteral("\nFajl NIJE POSLAT!");
+  const QString may = "\n" + EFM_MOZDA_REGISTROVAN();
+  const QString err = QString::fromUtf8("Server je vratio grešku!\n");
+  const QString notJson = QString::fromUtf8("Greška pri obradi odgovora servera: Odgovor nije JSON fajl!");
+  const QString noId = QString::fromUtf8("Odgovor servera ne sadrži ispravan 'SalesInvoiceId':\n");
   struct Case {
     const char* name;
     PeerAnswer answer;
-    const char* box;
+    QString box;
   };
   const QList<Case> cases = {
-      {"error", PeerAnswer::errorObject("E7", "Neispravan UBL"), "Server je vratio grešku!\nNeispravan UBL\nFajl NIJE POSLAT!"},
-      {"only code", PeerAnswer::json(R"({"ErrorCode":"E9"})", 400), "Server je vratio grešku!\nE9\nFajl NIJE POSLAT!"},
-      {"only message", PeerAnswer::json(R"({"Message":"Kvota"})"), "Server je vratio grešku!\nKvota\nFajl NIJE POSLAT!"},
-      {"empty object", PeerAnswer::json("{}"), "Server je vratio grešku!\n{}\nFajl NIJE POSLAT!"},
-      {"bad id", PeerAnswer::json(R"({"SalesInvoiceId":"12;rm"})"),
-       "Server je vratio grešku!\n{\"SalesInvoiceId\":\"12;rm\"}\nFajl NIJE POSLAT!"},
-      {"html", PeerAnswer::nonJson(), "Greška pri obradi odgovora servera: Odgovor nije JSON fajl!\nFajl NIJE POSLAT!"},
-      {"empty", PeerAnswer::json(""), "Greška pri obradi odgovora servera: Odgovor nije JSON fajl!\nFajl NIJE POSLAT!"},
+      {"error object", PeerAnswer::errorObject("E7", "Neispravan UBL"), err + "Neispravan UBL" + notSent},
+      {"only code", PeerAnswer::json(R"({"ErrorCode":"E9"})", 400), err + "E9" + notSent},
+      {"only message, 422", PeerAnswer::json(R"({"Message":"Kvota"})", 422), err + "Kvota" + notSent},
+      {"error object under 500", PeerAnswer::errorObject("E1", "Interna greška", 500),
+       err + QString::fromUtf8("Interna greška (HTTP 500)") + may},
+      {"only message under 200", PeerAnswer::json(R"({"Message":"Kvota"})"), err + "Kvota (HTTP 200)" + may},
+      {"empty object", PeerAnswer::json("{}"), noId + "{} (HTTP 200)" + may},
+      {"another shape", PeerAnswer::json(R"([{"Id":1}])"), noId + R"([{"Id":1}] (HTTP 200))" + may},
+      {"bad id", PeerAnswer::json(R"({"SalesInvoiceId":"12;rm"})"), noId + R"({"SalesInvoiceId":"12;rm"} (HTTP 200))" + may},
+      {"proxy page 502", PeerAnswer::nonJson(), notJson + " (HTTP 502)" + may},
+      {"proxy page 200", PeerAnswer::html("<html>Prijava na proxy</html>"), notJson + " (HTTP 200)" + may},
+      {"proxy page 403", PeerAnswer::html("<html>Zabranjeno</html>", 403), notJson + " (HTTP 403)" + may},
+      {"garbled JSON", PeerAnswer::json(R"({"SalesInvoiceId": 90)"), notJson + " (HTTP 200)" + may},
+      {"empty", PeerAnswer::json(""), notJson + " (HTTP 200)" + may},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,8 +230,9 @@ TEST_F(SendTest, UploadAnswersThatRegisterNothingAreNotSent) {
     confirm();
     EXPECT_FALSE(send());
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8(c.box));
+    EXPECT_EQ(boxes.shown[0].text, c.box);
   }
+  EXPECT_EQ(uploads().size(), cases.size());
   EXPECT_TRUE(requestsTo("sales-invoice").isEmpty());
   EXPECT_TRUE(actions.isEmpty());
 }
