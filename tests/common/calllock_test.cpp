@@ -91,7 +91,7 @@ TEST_F(CallLockTest, AnotherCopysCallWaitsForItShowingThatItWaits) {
 
   const QString answer = app.path() + QStringLiteral("/TMP/odg.dat");
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), {5, 20, 10});
-  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + host + QStringLiteral("/x"))
+  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + peer.hostFor(host) + QStringLiteral("/x"))
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
   peer.scriptPath("GET", "/x", {test::PeerAnswer::html("gotovo")});
   QByteArray got;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "common/apppath.h"
 #include "common/curl.h"
 #include "platform/process.h"
@@ -17,10 +19,11 @@ namespace {
 
 const QString kHost = QStringLiteral("stall.example.rs");
 
-bool get(const QTemporaryDir& app, const CurlLimits& limits, CurlExit* exit = nullptr, QByteArray* got = nullptr) {
+bool get(const QTemporaryDir& app, const test::Peer& peer, const CurlLimits& limits, CurlExit* exit = nullptr,
+         QByteArray* got = nullptr) {
   const QString answer = app.path() + QStringLiteral("/TMP/odg.dat");
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), limits);
-  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + kHost + QStringLiteral("/s"))
+  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/s"))
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
   return CURL_RUN(app.path() + QStringLiteral("/TMP/CURL.CFG"), lines, answer, limits, exit, got);
 }
@@ -42,13 +45,13 @@ TEST_F(CurlRunTest, StalledServerEndsOnTheStallLimitAndSlowOneCompletes) {
   peer.scriptPath("GET", "/s", {test::PeerAnswer::silent()});
   QElapsedTimer t;
   t.start();
-  EXPECT_FALSE(get(app, limits));
+  EXPECT_FALSE(get(app, peer, limits));
   // Ended by the stall limit, not by the two-minute overall one.
   EXPECT_LT(t.elapsed(), 60000);
 
   // An answer that comes within the stall limit is not cut.
   peer.scriptPath("GET", "/s", {test::PeerAnswer::slow(1000, "done")});
-  EXPECT_TRUE(get(app, limits));
+  EXPECT_TRUE(get(app, peer, limits));
   QFile f(app.path() + QStringLiteral("/TMP/odg.dat"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("done"));
@@ -57,30 +60,35 @@ TEST_F(CurlRunTest, StalledServerEndsOnTheStallLimitAndSlowOneCompletes) {
 // A transfer that moves for longer than the stall limit is not cut; once
 // nothing moves, the call ends by its own watch after the last byte (not by
 // curl's averaged limits, not by the overall one), and the answer keeps what
-// came.
+// came. The watch counts from the meter line before the one that showed the
+// last byte, so a stall limit needs more than the meter's two seconds to let
+// a steady trickle through.
 TEST_F(CurlRunTest, AStallEndsTheCallCountedFromItsLastByte) {
-  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 2};
-  peer.scriptPath("GET", "/s", {test::PeerAnswer::trickled(300, "0123456789AB", true)});
+  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 4};
+  const QByteArray body = "0123456789ABCDEFGHIJ";
+  peer.scriptPath("GET", "/s", {test::PeerAnswer::trickled(300, body, true)});
   CurlExit exit;
   QByteArray answer;
-  EXPECT_FALSE(get(app, limits, &exit, &answer));
+  EXPECT_FALSE(get(app, peer, limits, &exit, &answer));
   const qint64 ended = QDateTime::currentMSecsSinceEpoch();
   EXPECT_EQ(exit.code, platform::kTimedOut);
   EXPECT_TRUE(exit.requestSent);
   EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost);
-  EXPECT_EQ(answer, QByteArray("0123456789AB"));
+  EXPECT_EQ(answer, body);
   const QList<test::PeerSent> sent = peer.sent();
   ASSERT_EQ(sent.size(), 1);
-  EXPECT_EQ(sent[0].bytes, 12) << "the trickle, 3.3 s of it, went out whole";
-  EXPECT_LT(ended - sent[0].lastByteMs, 2000 + 8000) << "a generous bound over the stall limit";
+  EXPECT_EQ(sent[0].bytes, body.size()) << "the trickle, 5.7 s of it, went out whole";
+  std::cout << "RESULT stall limit 4000 ms, ended " << ended - sent[0].lastByteMs << " ms after the last byte\n";
+  EXPECT_LT(ended - sent[0].lastByteMs, 4000 + 8000) << "a generous bound over the stall limit";
 }
 
 // An upload that keeps moving, slowly, for longer than the stall limit is
 // not cut: the bytes it sends count as much as the bytes it receives.
 TEST_F(CurlRunTest, ASlowUploadThatKeepsMovingRunsToItsEnd) {
-  // curl sends a rate-limited body a second's worth at a time: the stall
-  // limit stands well above that step.
-  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 60, .stallSeconds = 3};
+  // curl sends a rate-limited body a second's worth at a time, and the watch
+  // counts from the meter line before the one that shows a step: the stall
+  // limit stands well above two steps.
+  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 60, .stallSeconds = 4};
   const QString body = app.path() + QStringLiteral("/body.bin");
   QFile f(body);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -89,7 +97,7 @@ TEST_F(CurlRunTest, ASlowUploadThatKeepsMovingRunsToItsEnd) {
   peer.scriptPath("POST", "/s", {test::PeerAnswer::slow(0, "done")});
   const QString answer = app.path() + QStringLiteral("/TMP/odg.dat");
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), limits);
-  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + kHost + QStringLiteral("/s"))
+  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/s"))
         << CURL_CFG_LINE(QStringLiteral("output"), answer)
         << CURL_CFG_LINE(QStringLiteral("data-binary"), QStringLiteral("@") + body)
         << QStringLiteral("limit-rate = 6k");
@@ -139,7 +147,7 @@ TEST_F(CurlRunTest, TheRunTellsCurlsExitAndWhetherTheRequestWentOut) {
 
   CurlExit exit;
   peer.scriptPath("GET", "/s", {test::PeerAnswer::slow(0, "done")});
-  EXPECT_TRUE(get(app, limits, &exit));
+  EXPECT_TRUE(get(app, peer, limits, &exit));
   EXPECT_EQ(exit.code, 0);
   EXPECT_TRUE(exit.requestSent);
   QFile f(app.path() + QStringLiteral("/TMP/odg.dat"));
@@ -147,12 +155,12 @@ TEST_F(CurlRunTest, TheRunTellsCurlsExitAndWhetherTheRequestWentOut) {
   EXPECT_EQ(f.readAll(), QByteArray("done"));  // the size report stays out of the answer
 
   peer.scriptPath("GET", "/s", {test::PeerAnswer::dropped()});
-  EXPECT_FALSE(get(app, limits, &exit));
+  EXPECT_FALSE(get(app, peer, limits, &exit));
   EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost) << exit.code;
   EXPECT_TRUE(exit.requestSent);
 
   peer.stopServer();  // refused
-  EXPECT_FALSE(get(app, limits, &exit));
+  EXPECT_FALSE(get(app, peer, limits, &exit));
   EXPECT_EQ(exit.code, 7);
   EXPECT_FALSE(exit.requestSent);
 }

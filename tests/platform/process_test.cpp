@@ -147,7 +147,7 @@ TEST(Process, TimeLimitHoldsWhileTheEventLoopRuns) {
 
 // A shell script with an idle limit of 1.5 s, run on the main thread or on another.
 ProcessResult runIdle(const QString& script, bool mainThread,
-                      std::function<bool(const QByteArray&)> progress = {}) {
+                      std::function<qint64(const QByteArray&)> progress = {}) {
   ProcessRequest r;
   r.program = "/bin/sh";
   r.arguments = {"-c", script};
@@ -189,10 +189,10 @@ TEST(Process, IdleLimitEndsOnlyAProgramThatFallsSilent) {
 // heartbeat changes runs to its end; all output is kept either way.
 TEST(Process, AProgressTestDecidesWhichOutputKeepsAProgramAlive) {
   auto changed = [] {
-    return [last = '\0'](const QByteArray& piece) mutable {
+    return [last = '\0'](const QByteArray& piece) mutable -> qint64 {
       const bool moved = piece.back() != last;
       last = piece.back();
-      return moved;
+      return moved ? 0 : -1;
     };
   };
   for (const bool mainThread : {true, false}) {

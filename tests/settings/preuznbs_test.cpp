@@ -155,7 +155,7 @@ TEST_F(NbsCurl, OnlyDigitsAndAPlainHostMakeARequest) {
   EXPECT_TRUE(peer.requests().isEmpty());
   EXPECT_FALSE(exists("CURLUJ.BAT"));
   // Blanks around the digits are trimmed off.
-  NBS_SET_HOST(QString());
+  NBS_SET_HOST(peer.hostFor(test::registerPeerHosts()[0]));
   serve(test::PeerAnswer::html(kPage));
   Lookup l;
   l.pib = QStringLiteral(" 101234567 ");
@@ -191,7 +191,8 @@ TEST_F(NbsCurl, FailuresAreCurlErrorsAndKeepBothFiles) {
   ASSERT_TRUE(record.open(QIODevice::ReadOnly));
   const QByteArray cfg = record.readAll();
   EXPECT_TRUE(cfg.contains("\r\nfail\r\n")) << cfg.constData();
-  EXPECT_TRUE(cfg.contains("url = \"https://www.nbs.rs/rir_pn/pn_rir.html.jsp?" + kQuery.toUtf8() + "\""));
+  EXPECT_TRUE(cfg.contains("url = \"https://" + peer.hostFor(test::registerPeerHosts()[0]).toUtf8() +
+                           "/rir_pn/pn_rir.html.jsp?" + kQuery.toUtf8() + "\""));
   EXPECT_TRUE(cfg.contains(("output = \"" + app.filePath("odg.xml") + "\"").toUtf8()));
   EXPECT_TRUE(cfg.contains("connect-timeout = 2"));
   EXPECT_TRUE(cfg.contains("max-time = 3"));
@@ -208,14 +209,10 @@ TEST_F(NbsCurl, FailuresAreCurlErrorsAndKeepBothFiles) {
 }
 
 TEST_F(NbsCurl, AnUnknownCertificateAuthorityIsRefused) {
-  QTemporaryDir home;
-  ASSERT_TRUE(test::Peer::writeCurlrc(home.path(), test::registerPeerHosts(), peer.port(), QString()));
-  const QByteArray before = qgetenv("CURL_HOME");
-  qputenv("CURL_HOME", QFile::encodeName(home.path()));
+  peer.setTrusted(false);
   serve(test::PeerAnswer::html(kPage));
   Lookup l;
   l.run();
-  qputenv("CURL_HOME", before);
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.error, NBS_ERR_CURL());
   EXPECT_EQ(l.name, QString());
