@@ -31,11 +31,13 @@ qint64 CurlProgressWatch::operator()(const QByteArray& piece) {
     // at once, and not again when the rest of it comes.
     const bool readBefore = first && pendingRead_;
     first = false;
-    if (meterLine(line)) {
+    if (const int fields = meterFields(line)) {
       if (!readBefore) {
         if (countsChanged(line)) movedAt = std::max(movedAt, lastMeterAt_);
         lastMeterAt_ = now;
       }
+      // A verbose note written right after it, on the same line.
+      if (complete && fields > kMeterFields) movedAt = now;
       if (!complete) pendingRead_ = true;
     } else if (complete && !line.trimmed().isEmpty()) {
       movedAt = now;
@@ -50,12 +52,12 @@ qint64 CurlProgressWatch::operator()(const QByteArray& piece) {
 }
 
 // "  7  13.3M    0     0    7  1002k      0  9831k  0:00:01 --:--:--  0:00:01 9830k"
-bool CurlProgressWatch::meterLine(const QByteArray& line) {
+int CurlProgressWatch::meterFields(const QByteArray& line) {
   const QList<QByteArray> f = line.simplified().split(' ');
-  if (f.size() < 12) return false;
+  if (f.size() < kMeterFields) return 0;
   bool ok = false;
   const int percent = f[0].toInt(&ok);
-  return ok && percent >= 0 && percent <= 100;
+  return ok && percent >= 0 && percent <= 100 ? int(f.size()) : 0;
 }
 
 bool CurlProgressWatch::countsChanged(const QByteArray& line) {

@@ -9,8 +9,8 @@
 // that line's arrival is the moment told: a meter line printed up to a second
 // after the last byte never stretches a stall, so a call ended a stall limit
 // after the moment told ends at most that long after its last byte. Any other
-// line (headers sent or received, TLS records, connection notes) is movement
-// as it comes. A column shows whole bytes up to 99999, then k and M steps too
+// line (headers sent or received, TLS records, connection notes, also one
+// written right after a meter line, on its line) is movement as it comes. A column shows whole bytes up to 99999, then k and M steps too
 // small to hide a transfer that could still end within the overall limit.
 #include <QByteArray>
 #include <QtGlobal>
@@ -29,7 +29,9 @@ class CurlProgressWatch {
   qint64 operator()(const QByteArray& piece);
 
  private:
-  static bool meterLine(const QByteArray& line);
+  static constexpr int kMeterFields = 12;
+  // The fields of a meter line (more when a note follows it on its line); 0: none.
+  static int meterFields(const QByteArray& line);
   bool countsChanged(const QByteArray& line);
 
   Clock clock_;
