@@ -168,7 +168,7 @@ class Peer {
 };
 
 // In a child test program (child.h): points the program's host keys where
-// the parent's peer pointed them when the child started.
+// the parent's peer pointed them when the child started (nothing without one).
 void pointAtParentsPeer();
 
 }  // namespace korvan::test
