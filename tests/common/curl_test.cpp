@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "common/curl.h"
 #include "platform/process.h"
 #include "support/peer.h"
+#include "support/proxypeer.h"
+#include "support/usercurlrc.h"
 
 namespace korvan {
 namespace {
@@ -163,6 +166,71 @@ TEST_F(CurlRunTest, TheRunTellsCurlsExitAndWhetherTheRequestWentOut) {
   EXPECT_FALSE(get(app, peer, limits, &exit));
   EXPECT_EQ(exit.code, 7);
   EXPECT_FALSE(exit.requestSent);
+}
+
+// Lines a user may keep in ~/.curlrc change nothing of a call: a request
+// stalled after it left is still told as sent and ended by the stall watch
+// (not by curl's overall limit), and an answer that moves slowly for longer
+// than the stall limit still comes whole, to the program's answer file. One
+// line a run, so that the runs go side by side.
+struct RcLine {
+  const char* name;
+  const char* line;  // %1: a file elsewhere
+};
+void PrintTo(const RcLine& l, std::ostream* os) { *os << l.line; }
+class UsersCurlrc : public CurlRunTest, public ::testing::WithParamInterface<RcLine> {};
+
+TEST_P(UsersCurlrc, ChangesNothingOfACall) {
+  const CurlLimits limits{.connectSeconds = 5, .totalSeconds = 30, .stallSeconds = 4};
+  QTemporaryDir elsewhere;
+  const test::UserCurlrc rc(
+      QString::fromUtf8(GetParam().line).arg(elsewhere.filePath(QStringLiteral("odg"))).toUtf8());
+  ASSERT_TRUE(rc.ok());
+
+  peer.scriptPath("GET", "/s", {test::PeerAnswer::silent()});
+  CurlExit exit;
+  EXPECT_FALSE(get(app, peer, limits, &exit));
+  EXPECT_EQ(exit.code, platform::kTimedOut) << "ended by the stall watch, not by curl's own limit";
+  EXPECT_TRUE(exit.requestSent);
+  EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost);
+
+  const QByteArray body = "01234567";
+  peer.scriptPath("GET", "/s", {test::PeerAnswer::trickled(600, body)});
+  QByteArray got;
+  EXPECT_TRUE(get(app, peer, limits, &exit, &got)) << exit.code;
+  EXPECT_EQ(got, body);
+  EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("odg"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UsersCurlrc,
+    ::testing::Values(RcLine{"stderr", "stderr = \"-\""},            // curl's account of the request would leave
+                      RcLine{"progress_bar", "progress-bar"},         // its redraws would pass for movement
+                      RcLine{"no_progress_meter", "no-progress-meter"},  // no meter would show a slow answer moving
+                      RcLine{"output", "output = \"%1\""},            // the answer would go elsewhere
+                      RcLine{"proxy", "proxy = \"http://127.0.0.1:9\""}),
+    [](const ::testing::TestParamInfo<RcLine>& info) { return std::string(info.param.name); });
+
+// A proxy the user sets in the environment still carries the program's calls.
+TEST_F(CurlRunTest, AProxySetInTheEnvironmentStillCarriesACall) {
+  test::ProxyPeer proxy;
+  ASSERT_TRUE(proxy.start()) << proxy.error().toStdString();
+  QList<QPair<const char*, QByteArray>> saved;
+  for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) saved.append({name, qgetenv(name)});
+  for (const auto& [name, value] : saved) qunsetenv(name);
+  qputenv("https_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+  peer.scriptPath("GET", "/s", {test::PeerAnswer::slow(0, "kroz proksi")});
+  QByteArray got;
+  CurlExit exit;
+  const bool ran = get(app, peer, {5, 20, 10}, &exit, &got);
+  for (const auto& [name, value] : saved) {
+    if (value.isNull()) qunsetenv(name);
+    else qputenv(name, value);
+  }
+  EXPECT_TRUE(ran) << exit.code;
+  EXPECT_EQ(got, QByteArray("kroz proksi"));
+  EXPECT_EQ(proxy.requests(), QStringList{QStringLiteral("CONNECT ") + peer.hostFor(kHost) + QStringLiteral(" HTTP/1.1")});
+  EXPECT_EQ(peer.requests().size(), 1);
 }
 
 }  // namespace
