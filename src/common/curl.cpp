@@ -144,6 +144,8 @@ CurlFailure CURL_FAILURE(const CurlExit& exit) {
   return exit.requestSent ? CurlFailure::AnswerLost : CurlFailure::NotSent;
 }
 
+QString CURL_STOPPED_TEXT() { return QStringLiteral("Poziv servera je prekinut (Prekid)."); }
+
 QString CURL_ERR(const CurlExit& exit) {
   return exit.problem.isEmpty() ? CURL_ERR() : CURL_ERR() + u'\n' + exit.problem;
 }
@@ -163,7 +165,7 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
     ended.lockBusy = lock.busy();
     ended.stopped = lock.stopped();
     if (ended.stopped) ended.code = platform::kStopped;
-    return refuse(lock.problem());
+    return refuse(ended.stopped ? CURL_STOPPED_TEXT() : lock.problem());
   }
   // An earlier answer never passes for this call's: when it cannot be
   // removed, nothing is run.
@@ -203,6 +205,7 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
   ended.stopped = r.stopped;
   ended.requestSent = requestBytes(r.standardOutput) > 0 || headersSent(r.standardError);
   if (!r.started) ended.problem = QStringLiteral("Program curl ne može da se pokrene: ") + request.program;
+  if (r.stopped) ended.problem = CURL_STOPPED_TEXT();
   if (answer && r.started) READ_FILE(answerPath, answer, true);
   if (exit) *exit = ended;
   return r.exitCode == 0;

@@ -71,13 +71,17 @@ struct CurlExit {
   bool requestSent = false;  // bytes of the request went out to the server
   bool lockBusy = false;     // not run: another copy held the folder's call files for the whole wait
   bool stopped = false;      // the user stopped the call, or its wait for the call files
-  // Not run for a cause on this machine (a call file that cannot be written
-  // or removed, the lock file, curl that cannot start): the file and the
-  // reason in the program's words; empty otherwise.
+  // Not run, or not run to its end, for a cause on this machine (a call file
+  // that cannot be written or removed, the lock file, curl that cannot start,
+  // the user's stop): what happened, in the program's words (the file and the
+  // reason); empty otherwise.
   QString problem;
 };
 
-// CURL_ERR(), with the local cause of a call that did not run on the next line.
+// "Poziv servera je prekinut (Prekid).": the problem of a call the user stopped.
+QString CURL_STOPPED_TEXT();
+// CURL_ERR(), with the local cause of a call that did not run (or the user's
+// stop) on the next line.
 QString CURL_ERR(const CurlExit& exit);
 
 // What a failed call means for a request that changes something on the server.

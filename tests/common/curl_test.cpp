@@ -2,19 +2,23 @@
 // its own watch long before the overall limit, counted from its last byte;
 // what a failed run means.
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
+#include <sys/stat.h>
 
 #include "common/apppath.h"
 #include "common/curl.h"
 #include "platform/process.h"
 #include "support/peer.h"
 #include "support/proxypeer.h"
+#include "support/rootrights.h"
 #include "support/usercurlrc.h"
 
 namespace korvan {
@@ -210,6 +214,79 @@ INSTANTIATE_TEST_SUITE_P(
                       RcLine{"output", "output = \"%1\""},            // the answer would go elsewhere
                       RcLine{"proxy", "proxy = \"http://127.0.0.1:9\""}),
     [](const ::testing::TestParamInfo<RcLine>& info) { return std::string(info.param.name); });
+
+// A call file that cannot be written or removed runs nothing and is named
+// with its reason; an earlier answer is never taken for this call's; a link
+// or FIFO planted as an answer file is removed, never followed or read.
+TEST_F(CurlRunTest, ACallFileThatCannotBeUsedIsNamedWithItsReason) {
+  const QString tmp = app.path() + QStringLiteral("/TMP");
+  const QString record = tmp + QStringLiteral("/CURL.CFG");
+  const QString answer = tmp + QStringLiteral("/odg.dat");
+  const QString elsewhere = app.path() + QStringLiteral("/elsewhere");
+  auto put = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  };
+  auto readOnly = [&tmp] { return QFile::setPermissions(tmp, QFile::ReadOwner | QFile::ExeOwner); };
+  const QString noRights = QString::fromUtf8("nema dozvole za pristup");
+  struct Case {
+    const char* name;
+    std::function<bool()> plant;
+    QString problem;  // empty: the call runs as usual
+  };
+  const QList<Case> cases = {
+      {"a read-only TMP holding an earlier answer",
+       [&] { return put(answer, "staro") && put(record + ".LCK", "") && readOnly(); },
+       QString::fromUtf8("Ne može se obrisati fajl ") + answer + QStringLiteral(": ") + noRights},
+      {"a read-only TMP without a lock file", [&] { return readOnly(); },
+       QString::fromUtf8("Ne može se upisati fajl ") + record + QStringLiteral(".LCK: ") + noRights},
+      {"a read-only TMP with its lock file", [&] { return put(record + ".LCK", "") && readOnly(); },
+       QString::fromUtf8("Ne može se upisati fajl ") + record + QStringLiteral(": ") + noRights},
+      {"a folder where the lock file belongs", [&] { return QDir().mkpath(record + ".LCK"); },
+       QString::fromUtf8("Ne može se upisati fajl ") + record + QString::fromUtf8(".LCK: na tom mestu je folder")},
+      {"a folder where the answer belongs", [&] { return QDir().mkpath(answer + "/x"); },
+       QString::fromUtf8("Ne može se obrisati fajl ") + answer + QString::fromUtf8(": na tom mestu je folder")},
+      {"a link where the call file belongs", [&] { return put(elsewhere, "tuđe") && QFile::link(elsewhere, record); },
+       QString::fromUtf8("Ne može se upisati fajl ") + record + QString::fromUtf8(": na tom mestu je simbolička veza")},
+      {"a link where the answer belongs", [&] { return put(elsewhere, "tuđe") && QFile::link(elsewhere, answer); },
+       QString()},
+      {"a FIFO where the answer belongs",
+       [&] { return ::mkfifo(QFile::encodeName(answer).constData(), 0666) == 0; }, QString()},
+  };
+  peer.scriptPath("GET", "/s", {test::PeerAnswer::slow(0, "novo")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(tmp).removeRecursively();
+    QFile::remove(elsewhere);
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const qsizetype asked = peer.requests().size();
+    CurlExit exit;
+    QByteArray got = "?";
+    bool ran = false;
+    {
+      const test::WithoutRootRights user;
+      ASSERT_TRUE(user.ok());
+      ASSERT_TRUE(c.plant());
+      ran = get(app, peer, {5, 20, 10}, &exit, &got);
+    }
+    QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(exit.problem, c.problem);
+    if (c.problem.isEmpty()) {
+      EXPECT_TRUE(ran) << exit.code;
+      EXPECT_EQ(got, QByteArray("novo"));
+      EXPECT_EQ(peer.requests().size(), asked + 1);
+    } else {
+      EXPECT_FALSE(ran);
+      EXPECT_TRUE(got.isEmpty()) << "no earlier answer passes for this call's";
+      EXPECT_EQ(peer.requests().size(), asked) << "nothing ran";
+      EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::NotSent);
+      EXPECT_EQ(CURL_ERR(exit), CURL_ERR() + u'\n' + c.problem);
+    }
+    QFile other(elsewhere);
+    if (other.open(QIODevice::ReadOnly)) EXPECT_EQ(other.readAll(), QString::fromUtf8("tuđe").toUtf8());
+  }
+}
 
 // A proxy the user sets in the environment still carries the program's calls.
 TEST_F(CurlRunTest, AProxySetInTheEnvironmentStillCarriesACall) {
