@@ -197,7 +197,8 @@ TEST_F(NbsCurl, FailuresAreCurlErrorsAndKeepBothFiles) {
   EXPECT_TRUE(cfg.contains("connect-timeout = 2"));
   EXPECT_TRUE(cfg.contains("max-time = 3"));
   EXPECT_FALSE(cfg.contains("insecure"));
-  EXPECT_FALSE(cfg.contains("-k"));
+  // No "-k" option line (a "-k" inside the temporary folder's name is no option).
+  EXPECT_FALSE(cfg.startsWith("-k") || cfg.contains("\n-k"));
 
   // The next good lookup clears them away.
   serve(test::PeerAnswer::html(kPage));
