@@ -94,12 +94,6 @@ qint64 requestBytes(const QByteArray& output) {
   return n.trimmed().toLongLong();
 }
 
-// Whether curl's verbose lines show the request going out: it writes each
-// header line it has sent as "> ..." (TLS records and notes look otherwise).
-bool headersSent(const QByteArray& verbose) {
-  return verbose.startsWith("> ") || verbose.contains("\n> ") || verbose.contains("\r> ");
-}
-
 // Exits that only come before anything is sent.
 bool beforeSending(int code) {
   switch (code) {
@@ -203,7 +197,7 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
   const platform::ProcessResult r = IZVRSI_BAT(QString(), {}, request);
   ended.code = r.exitCode;
   ended.stopped = r.stopped;
-  ended.requestSent = requestBytes(r.standardOutput) > 0 || headersSent(r.standardError);
+  ended.requestSent = requestBytes(r.standardOutput) > 0 || curlRequestSent(r.standardError);
   if (!r.started) ended.problem = QStringLiteral("Program curl ne može da se pokrene: ") + request.program;
   if (r.stopped) ended.problem = CURL_STOPPED_TEXT();
   if (answer && r.started) READ_FILE(answerPath, answer, true);

@@ -29,16 +29,17 @@ class CurlProgressWatch {
   qint64 operator()(const QByteArray& piece);
 
  private:
-  static constexpr int kMeterFields = 12;
-  // The fields of a meter line (more when a note follows it on its line); 0: none.
-  static int meterFields(const QByteArray& line);
-  bool countsChanged(const QByteArray& line);
-
   Clock clock_;
   QByteArray pending_;        // an unfinished line, read again when the rest comes
   bool pendingRead_ = false;  // that line was read as a meter line already
   QByteArray counts_ = "0 0";
   qint64 lastMeterAt_ = 0;    // when the last meter line came (at first: when the watch began)
 };
+
+// Whether curl's verbose lines show the request going out: it writes each
+// header line it sends as "> ..." (TLS records and notes look otherwise),
+// also right after a meter line, on its line, when the meter was printed
+// last.
+bool curlRequestSent(const QByteArray& standardError);
 
 }  // namespace korvan

@@ -10,10 +10,11 @@ namespace korvan {
 namespace {
 
 // One progress meter line as curl writes it: "\r" first, no end of line.
-QByteArray meter(const char* received, const char* sent) {
-  return QStringLiteral("\r  0  100k    0 %1    0 %2      0      0 --:--:--  0:00:01 --:--:--     0")
+QByteArray meter(const char* received, const char* sent, const char* speed = "0") {
+  return QStringLiteral("\r  0  100k    0 %1    0 %2      0      0 --:--:--  0:00:01 --:--:-- %3")
       .arg(QString::fromLatin1(received), 5)
       .arg(QString::fromLatin1(sent), 5)
+      .arg(QString::fromLatin1(speed), 5)
       .toLatin1();
 }
 
@@ -67,6 +68,32 @@ TEST(CurlProgressWatch, AMovementCountsFromTheLastMomentBeforeItWasSeen) {
       now = s.at;
       EXPECT_EQ(watch(s.piece), s.age);
     }
+  }
+}
+
+// curl's own account of the request leaving: a header line it sent, also
+// when it comes right after a meter line printed while the handshake lasted.
+TEST(CurlRequestSent, AHeaderLineSentIsSeenWhereverItStands) {
+  struct Case {
+    const char* name;
+    QByteArray verbose;
+    bool sent;
+  };
+  const QList<Case> cases = {
+      {"on a line of its own", "* Connected to h (127.0.0.1) port 443\n> POST /x HTTP/1.1\r\n", true},
+      {"first of all", "> GET / HTTP/1.1\r\n", true},
+      {"right after a meter line", meter("0", "0") + "> POST /api/publicApi/x HTTP/1.1\r\n", true},
+      {"after a meter line at a speed in k", meter("0", "0", "12k") + "> GET / HTTP/1.1\r\n", true},
+      {"only notes and the handshake", "* Trying 127.0.0.1:443...\n* TLSv1.3 (OUT), TLS handshake, Client hello (1):\n"
+                                       "} [512 bytes data]\n",
+       false},
+      {"a note right after a meter line", meter("0", "0") + "* Trying 127.0.0.1:443...\n", false},
+      {"only what came back", "< HTTP/1.1 200 OK\r\n< \r\n", false},
+      {"a quoted \"> \" inside a note", "* Closing \"> x\"\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(curlRequestSent(c.verbose), c.sent);
   }
 }
 
