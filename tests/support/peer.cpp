@@ -70,10 +70,13 @@ const char* const kBundle = "CURL_CA_BUNDLE";
 const char* const kEfakturaVar = "KORVAN_TEST_PEER_EFAKTURA_HOST";
 const char* const kNbsVar = "KORVAN_TEST_PEER_NBS_HOST";
 
-// The HTTPS peers alive that pointed the program, and the bundle before the first.
+// The HTTPS peers alive that pointed the program, and what the environment
+// held before the first.
 int pointedPeers = 0;
 bool hadBundle = false;
 QByteArray oldBundle;
+bool hadNoProxy = false;
+QByteArray oldNoProxy;
 
 }  // namespace
 
@@ -274,6 +277,12 @@ void Peer::pointProgram() {
   if (pointedPeers++ == 0) {
     hadBundle = qEnvironmentVariableIsSet(kBundle);
     oldBundle = qgetenv(kBundle);
+    // A proxy of the machine's own is never asked for the peer.
+    hadNoProxy = qEnvironmentVariableIsSet("no_proxy");
+    oldNoProxy = qgetenv("no_proxy");
+    QByteArray bypass = hadNoProxy ? oldNoProxy : qgetenv("NO_PROXY");
+    if (!bypass.isEmpty()) bypass += ',';
+    qputenv("no_proxy", bypass + "localhost,127.0.0.1");
   }
   setTrusted(true);
 }
@@ -290,6 +299,8 @@ void Peer::unpointProgram() {
   if (--pointedPeers > 0) return;
   if (hadBundle) qputenv(kBundle, oldBundle);
   else qunsetenv(kBundle);
+  if (hadNoProxy) qputenv("no_proxy", oldNoProxy);
+  else qunsetenv("no_proxy");
 }
 
 void Peer::setTrusted(bool trusted) {

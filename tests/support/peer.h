@@ -10,7 +10,8 @@
 // own host keys (the e-invoice host, "demo" + it in test mode, and the
 // register's host, when the peer serves them) and makes curl trust the peer
 // through the environment's CA bundle (CURL_CA_BUNDLE; one test CA signs
-// every peer of the process); child test programs follow (pointAtParentsPeer).
+// every peer of the process), and keeps a proxy of the machine's own out of
+// the way (no_proxy); child test programs follow (pointAtParentsPeer).
 // The Peer's end puts both back. No curl config file is involved: the
 // program's curl reads none. Every request is logged; answers
 // come from scripted cases per method and path, else from defaults that

@@ -115,8 +115,13 @@ TEST_F(FrameStop, PrekidBeforeTheRequestLeftEndsTheCallAsNotSent) {
   int taken = -1;  // the connection curl made, held open and never answered
   CurlExit exit;
   QByteArray answer;
+  // Straight to the socket, past any proxy of the machine's own.
+  const QByteArray noProxy = qgetenv("no_proxy");
+  qputenv("no_proxy", "localhost");
   const bool ran = callAndStopWhen(QStringLiteral("https://mute.localhost:%1/x").arg(ntohs(a.sin_port)),
                                    [&] { return (taken = ::accept(mute, nullptr, nullptr)) >= 0; }, &exit, &answer);
+  if (noProxy.isNull()) qunsetenv("no_proxy");
+  else qputenv("no_proxy", noProxy);
   std::cout << "RESULT the call ended " << clicked.elapsed() << " ms after Prekid\n";
   EXPECT_GE(taken, 0) << "curl never connected";
   EXPECT_FALSE(ran);
