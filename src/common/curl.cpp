@@ -5,12 +5,16 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 #include "common/apppath.h"
 #include "common/calllock.h"
+#include "common/curlwatch.h"
 #include "common/files.h"
 #include "common/runner.h"
 #include "platform/curlcfg.h"
+#include "platform/savefile.h"
 
 namespace korvan {
 
@@ -90,61 +94,6 @@ qint64 requestBytes(const QByteArray& output) {
   return n.trimmed().toLongLong();
 }
 
-// Whether curl's verbose lines show the request going out: it writes each
-// header line it has sent as "> ..." (TLS records and notes look otherwise).
-bool headersSent(const QByteArray& verbose) {
-  return verbose.startsWith("> ") || verbose.contains("\n> ") || verbose.contains("\r> ");
-}
-
-// Reads curl's standard error as it comes and tells whether bytes moved.
-// Progress meter lines ("\r" and twelve columns, once a second, also while
-// nothing moves) count when their received or sent column changed; any
-// other line (headers, TLS records, connection notes) counts as it comes.
-// A column shows whole bytes up to 99999, then k and M steps too small to
-// hide a transfer that could still end within the overall limit.
-class ProgressWatch {
- public:
-  bool operator()(const QByteArray& piece) {
-    pending_ += piece;
-    bool moved = false;
-    qsizetype from = 0;
-    for (;;) {
-      qsizetype end = from;
-      while (end < pending_.size() && pending_[end] != '\r' && pending_[end] != '\n') ++end;
-      const bool complete = end < pending_.size();
-      const QByteArray line = pending_.mid(from, end - from);
-      if (meterLine(line)) moved = countsChanged(line) || moved;
-      else if (complete && !line.trimmed().isEmpty()) moved = true;
-      if (!complete) break;
-      from = end + 1;
-    }
-    // An unfinished line waits for the rest; a meter line read whole now is
-    // read again then, unchanged.
-    pending_ = pending_.mid(from);
-    return moved;
-  }
-
- private:
-  // "  7  13.3M    0     0    7  1002k      0  9831k  0:00:01 --:--:--  0:00:01 9830k"
-  static bool meterLine(const QByteArray& line) {
-    const QList<QByteArray> f = line.simplified().split(' ');
-    if (f.size() < 12) return false;
-    bool ok = false;
-    const int percent = f[0].toInt(&ok);
-    return ok && percent >= 0 && percent <= 100;
-  }
-  bool countsChanged(const QByteArray& line) {
-    const QList<QByteArray> f = line.simplified().split(' ');
-    const QByteArray counts = f[3] + ' ' + f[5];
-    if (counts == counts_) return false;
-    counts_ = counts;
-    return true;
-  }
-
-  QByteArray pending_;
-  QByteArray counts_ = "0 0";
-};
-
 // Exits that only come before anything is sent.
 bool beforeSending(int code) {
   switch (code) {
@@ -189,18 +138,35 @@ CurlFailure CURL_FAILURE(const CurlExit& exit) {
   return exit.requestSent ? CurlFailure::AnswerLost : CurlFailure::NotSent;
 }
 
+QString CURL_STOPPED_TEXT() { return QStringLiteral("Poziv servera je prekinut (Prekid)."); }
+
+QString CURL_ERR(const CurlExit& exit) {
+  return exit.problem.isEmpty() ? CURL_ERR() : CURL_ERR() + u'\n' + exit.problem;
+}
+
 bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const QString& answerPath,
               const CurlLimits& limits, CurlExit* exit, QByteArray* answer) {
   CurlExit ended;
   if (answer) answer->clear();
+  auto refuse = [&](const QString& problem) {
+    ended.problem = problem;
+    if (exit) *exit = ended;
+    return false;
+  };
   PRAVI_DIR(GETAPPPATH() + QStringLiteral("TMP"));
   const CallFilesLock lock(recordPath);
   if (!lock.held()) {
     ended.lockBusy = lock.busy();
-    if (exit) *exit = ended;
-    return false;
+    ended.stopped = lock.stopped();
+    if (ended.stopped) ended.code = platform::kStopped;
+    return refuse(ended.stopped ? CURL_STOPPED_TEXT() : lock.problem());
   }
-  QFile::remove(answerPath);
+  // An earlier answer never passes for this call's: when it cannot be
+  // removed, nothing is run.
+  if (::unlink(QFile::encodeName(answerPath).constData()) != 0 && errno != ENOENT) {
+    const int why = errno;
+    return refuse(QString::fromUtf8("Ne može se obrisati fajl %1: %2").arg(answerPath, FILE_ERROR_TEXT(why)));
+  }
   // curl's progress meter and verbose lines on standard error show whether
   // bytes move, so a meter that stands still is a stall; after the transfer,
   // failed or not, it writes the request's size to standard output. The
@@ -210,18 +176,30 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
       configLines + QStringList{QStringLiteral("no-silent"), QStringLiteral("verbose"), QStringLiteral("no-buffer"),
                                 QStringLiteral("write-out = \"\\n") + QString::fromLatin1(kSentMark) +
                                     QStringLiteral("%{size_request}\\n\"")};
+  QByteArray record;
+  for (const QString& l : lines) record += l.toUtf8() + "\r\n";
+  if (int why = 0; !platform::savePrivateFile(recordPath, record, &why))
+    return refuse(QString::fromUtf8("Ne može se upisati fajl %1: %2").arg(recordPath, FILE_ERROR_TEXT(why)));
   platform::ProcessRequest request;
   request.program = CURL_PROGRAM();
-  request.arguments = {QStringLiteral("-K"), recordPath};
+  // -q first: no curl config of the user's is read, only the program's own.
+  request.arguments = {QStringLiteral("-q"), QStringLiteral("-K"), recordPath};
   // A backstop above curl's own limit, in case curl itself hangs.
   request.timeoutMs = (limits.connectSeconds + limits.totalSeconds + 15) * 1000;
   request.captureOutput = true;
+  // Ended a little before the stall limit, counted from the last moment bytes
+  // are known to have moved, so that the caller's message is up within it.
   const int stallMs = std::max(1, limits.stallSeconds) * 1000;
   request.idleTimeoutMs = stallMs - std::min(1000, stallMs / 10);
-  request.progress = ProgressWatch();
-  const platform::ProcessResult r = IZVRSI_BAT(recordPath, lines, request);
+  request.progress = CurlProgressWatch();
+  request.stoppable = true;
+  // The record file is written above; the runner only runs.
+  const platform::ProcessResult r = IZVRSI_BAT(QString(), {}, request);
   ended.code = r.exitCode;
-  ended.requestSent = requestBytes(r.standardOutput) > 0 || headersSent(r.standardError);
+  ended.stopped = r.stopped;
+  ended.requestSent = requestBytes(r.standardOutput) > 0 || curlRequestSent(r.standardError);
+  if (!r.started) ended.problem = QStringLiteral("Program curl ne može da se pokrene: ") + request.program;
+  if (r.stopped) ended.problem = CURL_STOPPED_TEXT();
   if (answer && r.started) READ_FILE(answerPath, answer, true);
   if (exit) *exit = ended;
   return r.exitCode == 0;

@@ -79,6 +79,7 @@ QStringList EFM_CURL_CONFIG(const EfmCall& call, const EfmAccount& account, bool
 }
 
 QString EFM_ERR_CURL() { return CURL_ERR(); }
+QString EFM_ERR_CURL(const CurlExit& exit) { return CURL_ERR(exit); }
 QString EFM_ERR_NEUPISIVO() {
   return QString::fromUtf8(
       "Vrednost poziva servera eFaktura ne može da se prosledi programu curl (sadrži prelom reda)!");
@@ -99,13 +100,13 @@ QString EFM_ERR_SLANJE(const CurlExit& exit) {
   if (exit.lockBusy)
     return EFM_ERR_CURL() + QString::fromUtf8("\nDruga kopija programa iz ovog foldera predugo čeka odgovor servera.") +
            QStringLiteral("\nFajl NIJE POSLAT!");
-  return EFM_ERR_CURL() + QStringLiteral("\nFajl NIJE POSLAT!");
+  return EFM_ERR_CURL(exit) + QStringLiteral("\nFajl NIJE POSLAT!");
 }
 
 bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer, CurlExit* exit,
                 int* httpStatus) {
   if (httpStatus) *httpStatus = 0;
-  if (!CURL_HOST_OK(account.host))
+  if (!CURL_HOST_OK(account.host, true))
     return MSG(QStringLiteral("Neispravan naziv servera eFaktura: '") + account.host + u'\'');
   bool ok = true;
   QStringList lines = EFM_CURL_CONFIG(call, account, &ok);

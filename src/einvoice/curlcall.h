@@ -30,9 +30,9 @@ struct EfmCall {
 void EFM_ADD_OPTION(EfmCall& call, const QString& name, const QString& value);
 
 // The production host: the one set by EFM_SET_HOST, else key EFAKTURA_HOST
-// of section Config of aplik.ini, else the system's public host. The test
-// host is "demo" + that host. A host that is not a plain host name is
-// refused when a call is made.
+// of section Config of aplik.ini, else the system's public host; a host name
+// with an optional ":port". The test host is "demo" + that host. Any other
+// host is refused when a call is made.
 QString EFM_HOST();
 void EFM_SET_HOST(const QString& host);  // empty: back to aplik.ini / default
 // Limits of one call in seconds (connect, whole call).
@@ -59,6 +59,8 @@ QString EFM_CURL_PROGRAM();
 
 // The messages of a call that could not be run and of an answer that is not JSON.
 QString EFM_ERR_CURL();       // "Greška pri pozivanju 'curl.exe'!"
+// The same, with the local cause of a call that did not run (CurlExit::problem).
+QString EFM_ERR_CURL(const CurlExit& exit);
 QString EFM_ERR_NIJE_JSON();  // "Greška pri obradi odgovora servera: Odgovor nije JSON fajl!"
 
 // "Vrednost poziva servera eFaktura ne može da se prosledi programu curl (sadrži prelom reda)!"
@@ -77,9 +79,10 @@ bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answ
                 CurlExit* exit = nullptr, int* httpStatus = nullptr);
 
 // The message of an upload that did not run: "not sent" (with the cause when
-// another copy kept the call files too long), or, when the request may have
-// gone out, that the invoice may have arrived and its status must be checked
-// before it is sent again.
+// another copy kept the call files too long, or a call file could not be
+// written), or, when the request may have gone out (also when the user
+// stopped it after that), that the invoice may have arrived and its status
+// must be checked before it is sent again.
 QString EFM_ERR_SLANJE(const CurlExit& exit);
 // "Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!"
 QString EFM_MOZDA_REGISTROVAN();

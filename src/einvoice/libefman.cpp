@@ -133,7 +133,8 @@ QString acceptRejectProblem(const QByteArray& answer) {
 
 bool run(const EfmCall& call, const EfmAccount& account, QByteArray* answer) {
   if (call.path.isEmpty()) return MSG(QStringLiteral("Neispravan Id eRačuna!"));
-  if (!EFM_IZVRSI(call, account, answer)) return MSG(EFM_ERR_CURL());
+  CurlExit curl;
+  if (!EFM_IZVRSI(call, account, answer, &curl)) return MSG(EFM_ERR_CURL(curl));
   return true;
 }
 

@@ -28,17 +28,45 @@ LockFile::~LockFile() { close(); }
 
 bool LockFile::open(const QString& path) {
   close();
+  error_ = 0;
   const QByteArray name = QFile::encodeName(path);
-  fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // O_NONBLOCK: a FIFO planted in its place must not hang the open.
+  fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd_ >= 0) {
     ::fchmod(fd_, 0666);  // the umask aside
     return true;
   }
-  if (errno == EEXIST) fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  return fd_ >= 0;
+  if (errno == EEXIST) fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) error_ = errno;
+  else if (!S_ISREG(st.st_mode)) error_ = kNotRegular;
+  else return true;
+  close();
+  return false;
 }
 
-bool LockFile::tryLock(qint64 byte) { return fd_ >= 0 && setLock(fd_, F_WRLCK, byte) == 0; }
+LockTry LockFile::tryLock(qint64 byte) {
+  if (fd_ < 0) return LockTry::Failed;
+  if (setLock(fd_, F_WRLCK, byte) == 0) return LockTry::Taken;
+  const int e = errno;
+  switch (e) {
+    case EAGAIN:
+    case EACCES:
+      return LockTry::Busy;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      error_ = e;
+      return LockTry::Unsupported;
+    default:
+      error_ = e;
+      return LockTry::Failed;
+  }
+}
 
 void LockFile::unlock(qint64 byte) {
   if (fd_ >= 0) setLock(fd_, F_UNLCK, byte);

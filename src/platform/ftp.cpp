@@ -96,7 +96,8 @@ FtpResult runCurl(const FtpCall& call, const QStringList& lines, QByteArray* out
 
   ProcessRequest req;
   req.program = call.curl;
-  req.arguments = {QStringLiteral("-K"), file.fileName()};
+  // -q first: no curl config of the user's is read, only the program's own.
+  req.arguments = {QStringLiteral("-q"), QStringLiteral("-K"), file.fileName()};
   req.timeoutMs = (std::max(1, call.totalSeconds) + waitSeconds + 5) * 1000;  // a backstop above curl's own
   req.captureOutput = true;
   // curl has no limit of its own for a reply after the login. Every command

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QThread>
 #include <QVariant>
 
@@ -22,6 +23,12 @@ NoWaitDisplay& noDisplay() {
 WaitDisplay* current = nullptr;
 int depth = 0;  // blockers of the main thread alive now
 
+// The stoppable waits of the main thread alive now, innermost last.
+QList<StoppableWait*>& stoppable() {
+  static QList<StoppableWait*> waits;
+  return waits;
+}
+
 }  // namespace
 
 bool onMainThread() {
@@ -35,6 +42,28 @@ void setWaitDisplay(WaitDisplay* d) {
   if (depth > 0) waitDisplay().inputTaken();
   current = d;
   if (depth > 0) waitDisplay().inputDropped();
+}
+
+StoppableWait::StoppableWait(std::function<void()> onStop) : onStop_(std::move(onStop)) {
+  if (!onMainThread()) return;
+  listed_ = true;
+  stoppable().append(this);
+}
+
+StoppableWait::~StoppableWait() {
+  if (listed_) stoppable().removeOne(this);
+}
+
+void stopWaits() {
+  if (!onMainThread()) return;
+  // An action may end waits (and so change the list): work on a copy, and
+  // only on those still alive.
+  const QList<StoppableWait*> now = stoppable();
+  for (StoppableWait* w : now) {
+    if (!stoppable().contains(w) || w->stopped_) continue;
+    w->stopped_ = true;
+    if (w->onStop_) w->onStop_();
+  }
 }
 
 InputBlocker::InputBlocker() {

@@ -12,13 +12,38 @@
 // disabled for that time; without one installed nothing changes on screen.
 #include <QObject>
 
+#include <functional>
+
 namespace korvan::platform {
 
 // A widget whose property of this name is true still takes mouse clicks
 // while input is dropped, and the wait display leaves it enabled. Only for a
-// control whose click does nothing but note a wish read after the wait (the
-// progress box's "Prekid").
+// control whose click does nothing but note the user's wish to stop and call
+// stopWaits() (the progress box's "Prekid").
 inline constexpr char kClickableDuringWait[] = "korvanClickableDuringWait";
+
+// A wait that the user may stop: while one lives on the main thread,
+// stopWaits() calls its action once (the action ends the wait, e.g. quits its
+// event loop) and stopped() turns true. Made on another thread it is never
+// stopped. Waits nest: stopWaits() stops every one alive.
+class StoppableWait {
+ public:
+  explicit StoppableWait(std::function<void()> onStop);
+  ~StoppableWait();
+  StoppableWait(const StoppableWait&) = delete;
+  StoppableWait& operator=(const StoppableWait&) = delete;
+  bool stopped() const { return stopped_; }
+
+ private:
+  friend void stopWaits();
+  std::function<void()> onStop_;
+  bool stopped_ = false;
+  bool listed_ = false;
+};
+
+// The user's stop: stops every stoppable wait of the main thread alive now
+// (called on the main thread; a stop outside any wait does nothing).
+void stopWaits();
 
 class InputBlocker : public QObject {
  public:

@@ -4,7 +4,10 @@
 // optional idle limit (no output for a while); on either the whole process
 // group of the child (the child and everything it started) is ended. On the
 // main thread the wait keeps the event loop running (windows repaint, timers
-// fire) and drops user input until the program ends.
+// fire) and drops user input until the program ends; a stoppable run is also
+// ended by the user's stop (platform/inputblock.h). A started program never
+// outlives the thread that started it: it is killed when that thread (or the
+// whole copy) ends, and not started at all when the copy is already gone.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,7 @@ namespace korvan::platform {
 inline constexpr int kNotStarted = -1;  // the program could not be started
 inline constexpr int kTimedOut = -2;    // ended by the time limit
 inline constexpr int kCrashed = -3;     // ended by a signal
+inline constexpr int kStopped = -4;     // ended by the user's stop
 
 struct ProcessRequest {
   QString program;             // a path, or a name looked up in PATH
@@ -29,15 +33,23 @@ struct ProcessRequest {
   // time-out, once it has written nothing to stdout or stderr for this long.
   int idleTimeoutMs = 0;
   // With an idle limit: given each piece of output as it arrives (stdout and
-  // stderr alike), tells whether it shows the program moving; only such output
-  // restarts the idle limit. Empty: any output does.
-  std::function<bool(const QByteArray& piece)> progress;
+  // stderr alike), tells whether it shows the program moving and since when:
+  // how many milliseconds ago the program last moved for certain (0: now), or
+  // a negative number for output that shows no movement. Only movement
+  // restarts the idle limit, counted from that moment, so output that tells
+  // of movement late does not stretch the limit. Empty: any output is
+  // movement now.
+  std::function<qint64(const QByteArray& piece)> progress;
+  // On the main thread the user's stop (stopWaits) ends the program as the
+  // time limit does; the result tells it was stopped.
+  bool stoppable = false;
 };
 
 struct ProcessResult {
   int exitCode = kNotStarted;  // the program's exit code, or one of the codes above
   bool started = false;
   bool timedOut = false;
+  bool stopped = false;  // ended by the user's stop (exitCode kStopped)
   QByteArray standardOutput;
   QByteArray standardError;
 };
@@ -60,9 +72,12 @@ ProcessResult runProcess(const ProcessRequest& request);
 // Waits for the end of the started process p, at most timeoutMs (0 or less:
 // without limit); idleMs > 0 also ends the wait once p has written nothing for
 // that long. onOutput, when given, is called on each arrival of output and
-// tells whether it restarts the idle limit (it may read the output itself).
-// On the program's main thread the event loop keeps running (windows repaint,
-// timers fire) while user input is dropped. True when p has ended.
-bool waitForEnd(QProcess& p, int timeoutMs, int idleMs = 0, const std::function<bool()>& onOutput = {});
+// tells, as ProcessRequest::progress does, whether and since when it shows
+// movement (it may read the output itself). On the program's main thread the
+// event loop keeps running (windows repaint, timers fire) while user input is
+// dropped; with stopped given the user's stop also ends the wait there, and
+// *stopped tells whether it did. True when p has ended.
+bool waitForEnd(QProcess& p, int timeoutMs, int idleMs = 0, const std::function<qint64()>& onOutput = {},
+                bool* stopped = nullptr);
 
 }  // namespace korvan::platform

@@ -76,11 +76,12 @@ bool QUM2KOR_DEKODIRAJ(const QString& link, const QString& startMark, const QStr
         << CURL_CFG_LINE(QStringLiteral("output"), answer);
   bool ran = false;
   QByteArray page;
+  CurlExit curl;
   {
     const WaitCursor cursor(!quiet);
-    ran = CURL_RUN(TMP_FN(QStringLiteral("CURLUJ.BAT")), lines, answer, limits(), nullptr, &page);
+    ran = CURL_RUN(TMP_FN(QStringLiteral("CURLUJ.BAT")), lines, answer, limits(), &curl, &page);
   }
-  if (!ran) return MSG(CURL_ERR());
+  if (!ran) return MSG(CURL_ERR(curl));
   deliver(readReceiptPage(page, startMark.toUtf8(), endMark.toUtf8(), empty.date));
   return true;
 }

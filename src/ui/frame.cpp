@@ -24,14 +24,14 @@ void MyFRAME::build(const QString& text, bool prekid) {
   oFont.setPointSize(12);
   oDlg = new QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
   oDlg->setFont(oFont);
-  if (prekid) QObject::connect(oDlg, &QDialog::rejected, oDlg, [this] { lPREKID = true; });
+  if (prekid) QObject::connect(oDlg, &QDialog::rejected, oDlg, [this] { stop(); });
   oLabel = new QLabel(text, oDlg);
   olayV = new QVBoxLayout(oDlg);
   olayV->addWidget(oLabel);
   if (prekid) {
     obCANCEL = new QPushButton(QStringLiteral("Prekid"), oDlg);
-    QObject::connect(obCANCEL, &QPushButton::clicked, oDlg, [this] { lPREKID = true; });
-    // A stop asked during a call's wait is kept and acted on after it.
+    QObject::connect(obCANCEL, &QPushButton::clicked, oDlg, [this] { stop(); });
+    // Taken during a call's wait too, which it ends at once.
     obCANCEL->setProperty(platform::kClickableDuringWait, true);
     olayV->addWidget(obCANCEL);
   }
@@ -41,6 +41,11 @@ void MyFRAME::build(const QString& text, bool prekid) {
 
 namespace {
 int g_interval = 50;
+}
+
+void MyFRAME::stop() {
+  lPREKID = true;
+  platform::stopWaits();
 }
 
 void MyFRAME::SET_INTERVAL(int ms) { g_interval = qMax(0, ms); }

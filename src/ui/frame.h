@@ -1,6 +1,9 @@
 #pragma once
 // The small progress box of long operations. It is closed when the object goes
-// out of scope, so a box can never be left open on screen.
+// out of scope, so a box can never be left open on screen. Its "Prekid" (and
+// Esc) notes the user's wish to stop for the caller, and also stops at once
+// any call the program waits for meanwhile (platform::stopWaits): the
+// running curl, or a wait for another copy's call.
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
@@ -26,10 +29,10 @@ class MyFRAME {
   MyFRAME& operator=(const MyFRAME&) = delete;
 
   // Shows the text and lets pending events run: the moment at which "Prekid"
-  // or Esc takes effect (a click on "Prekid" during a call's wait is noted at
-  // once, as that wait runs events too). Events run at the first Disp and then at
-  // most once per interval, so a loop of many short steps is not slowed by
-  // repainting.
+  // or Esc takes effect (a click on "Prekid" during a call's wait is taken at
+  // once, as that wait runs events too, and ends the call). Events run at the
+  // first Disp and then at most once per interval, so a loop of many short
+  // steps is not slowed by repainting.
   void Disp(const QString& text);
   // The interval of every box, in milliseconds (50 at start; 0: every Disp).
   static void SET_INTERVAL(int ms);
@@ -48,6 +51,7 @@ class MyFRAME {
 
  private:
   void build(const QString& text, bool prekid);
+  void stop();
   QElapsedTimer shown_;
 };
 

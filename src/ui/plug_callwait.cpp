@@ -1,5 +1,5 @@
 // Plugs the box a copy shows while it waits for another copy's server call
-// (common/calllock.h).
+// (common/calllock.h); its "Prekid" stops the wait.
 #include <memory>
 
 #include "common/calllock.h"
@@ -10,7 +10,7 @@ namespace {
 
 class FrameWaitView : public CallWaitView {
  public:
-  void show(const QString& text) override { box_ = std::make_unique<MyFRAME>(text); }
+  void show(const QString& text) override { box_ = std::make_unique<MyFRAME>(text, true); }
   void hide() override { box_.reset(); }
 
  private:

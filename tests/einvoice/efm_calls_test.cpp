@@ -131,10 +131,12 @@ TEST(EfmCallTest, HostComesFromTheSettingsAndMustBeAHostName) {
   EXPECT_EQ(EFM_URL(efmAccount("", true), "x"), "https://demoefaktura.mfin.gov.rs/api/publicApi/x");
   QFile ini(app.path() + "/aplik.ini");
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[Config]\r\nEFAKTURA_HOST=test.example.rs\r\n");
+  ini.write("[Config]\r\nEFAKTURA_HOST=test.example.rs:8443\r\n");
   ini.close();
-  EXPECT_EQ(EFM_URL(efmAccount("", false), "x"), "https://test.example.rs/api/publicApi/x");
-  for (const char* bad : {"evil.rs/x?", "a b", "-K", "h\"ost"}) {
+  // A port goes with the host, and the test host is "demo" in front of both.
+  EXPECT_EQ(EFM_URL(efmAccount("", false), "x"), "https://test.example.rs:8443/api/publicApi/x");
+  EXPECT_EQ(EFM_URL(efmAccount("", true), "x"), "https://demotest.example.rs:8443/api/publicApi/x");
+  for (const char* bad : {"evil.rs/x?", "a b", "-K", "h\"ost", "h:0", "h:65536", "h:", "h:8a", "h:-1", "h:1:2"}) {
     EFM_SET_HOST(bad);
     boxes.shown.clear();
     EXPECT_FALSE(EFM_IZVRSI(efm::idsCall("I"), efmAccount("K", false))) << bad;

@@ -53,7 +53,7 @@ TEST_F(PeerCallTest, StatusInBothDirectionsAndItsFailures) {
   EXPECT_EQ(last().query, "invoiceId=77");
   EXPECT_EQ(EFM_GET_STATUS("U", 78, efmAccount("K", true)), QString::fromUtf8("Viđeno"));
   EXPECT_EQ(last().path, "/api/publicApi/purchase-invoice");
-  EXPECT_EQ(last().header("Host"), "demoefaktura.mfin.gov.rs");
+  EXPECT_EQ(last().header("Host"), peer.hostFor("demoefaktura.mfin.gov.rs"));
   EXPECT_TRUE(boxes.shown.isEmpty());
 
   struct Case {

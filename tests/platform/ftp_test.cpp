@@ -2,6 +2,7 @@
 #include "platform/ftp.h"
 #include "platform/process.h"
 #include "support/ftppeer.h"
+#include "support/usercurlrc.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,19 @@ TEST_F(FtpTest, DownloadWritesTheWholeFileUnderItsName) {
   const FtpResult empty = ftp().download(call(), "prazan", localFile("prazan"));
   EXPECT_TRUE(empty.ok) << empty.error.toStdString();
   EXPECT_EQ(readAll(localFile("prazan")), QByteArray());
+}
+
+// A user's own curl config changes nothing: with curl's error channel sent
+// to its output, a download would take the server's replies into the file.
+TEST_F(FtpTest, TheUsersCurlConfigIsNotRead) {
+  const QByteArray data = "2023.01.01\r\n";
+  ASSERT_TRUE(peer.put("korvan/ver.txt", data));
+  const korvan::test::UserCurlrc rc("stderr = \"-\"");
+  ASSERT_TRUE(rc.ok());
+  const FtpResult r = ftp().download(call(), "ver.txt", localFile("ver.txt"));
+  EXPECT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_TRUE(r.loginReply.startsWith("230")) << r.loginReply.toStdString();
+  EXPECT_EQ(readAll(localFile("ver.txt")), data);
 }
 
 TEST_F(FtpTest, ACutOrMissingTransferLeavesTheLocalFileAsItWas) {
@@ -191,8 +205,8 @@ class Spy : public ProcessRunner {
   ~Spy() override { setProcessRunner(nullptr); }
   ProcessResult run(const ProcessRequest& r) override {
     args << r.arguments;
-    if (r.arguments.size() == 2) {
-      configPath = r.arguments[1];
+    if (r.arguments.size() == 3) {
+      configPath = r.arguments[2];
       config = readAll(configPath);
       permissions = QFileInfo(configPath).permissions();
     }
@@ -214,7 +228,7 @@ TEST_F(FtpTest, ThePasswordGoesOnlyIntoAPrivateConfigFile) {
   Spy spy;
   ftp().download(c, "ver.txt", localFile("ver.txt"));
   ASSERT_EQ(spy.args.size(), 1);
-  EXPECT_EQ(spy.args[0][0], "-K");
+  EXPECT_EQ(spy.args[0].mid(0, 2), QStringList({"-q", "-K"}));
   EXPECT_FALSE(spy.args[0].join(' ').contains("jna"));
   EXPECT_TRUE(spy.config.contains("user = \"korvan-test:ta\\\"jna\\\\1\"")) << spy.config.toStdString();
   EXPECT_TRUE(spy.permissions & QFileDevice::ReadOwner);

@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/inputblock.h"
+#include "support/child.h"
+
 using namespace korvan::platform;
 
 namespace {
@@ -147,7 +150,7 @@ TEST(Process, TimeLimitHoldsWhileTheEventLoopRuns) {
 
 // A shell script with an idle limit of 1.5 s, run on the main thread or on another.
 ProcessResult runIdle(const QString& script, bool mainThread,
-                      std::function<bool(const QByteArray&)> progress = {}) {
+                      std::function<qint64(const QByteArray&)> progress = {}) {
   ProcessRequest r;
   r.program = "/bin/sh";
   r.arguments = {"-c", script};
@@ -189,10 +192,10 @@ TEST(Process, IdleLimitEndsOnlyAProgramThatFallsSilent) {
 // heartbeat changes runs to its end; all output is kept either way.
 TEST(Process, AProgressTestDecidesWhichOutputKeepsAProgramAlive) {
   auto changed = [] {
-    return [last = '\0'](const QByteArray& piece) mutable {
+    return [last = '\0'](const QByteArray& piece) mutable -> qint64 {
       const bool moved = piece.back() != last;
       last = piece.back();
-      return moved;
+      return moved ? 0 : -1;
     };
   };
   for (const bool mainThread : {true, false}) {
@@ -210,6 +213,98 @@ TEST(Process, AProgressTestDecidesWhichOutputKeepsAProgramAlive) {
     EXPECT_EQ(moving.standardError, "123456789");
     EXPECT_EQ(moving.standardOutput, "end\n");
   }
+}
+
+// Output that tells of a movement some time ago restarts the idle limit from
+// then, not from its own arrival: a late report never stretches the limit.
+TEST(Process, TheIdleLimitCountsFromWhenTheProgramMovedNotFromWhenItSaidSo) {
+  // "b" comes 2 s in, "done" 5 s in. Counted from b's arrival the 4-second
+  // limit would let "done" come; counted from the start (b says it moved
+  // 2 s before it came) it runs out a second before.
+  const QString script = "echo a; sleep 2; echo b; sleep 3; echo done";
+  struct Case {
+    const char* name;
+    qint64 bAge;
+    bool ended;
+  };
+  for (const Case& c : {Case{"b moved as it came", 0, false}, Case{"b moved 2 s before it came", 2000, true}}) {
+    SCOPED_TRACE(c.name);
+    ProcessRequest r;
+    r.program = "/bin/sh";
+    r.arguments = {"-c", script};
+    r.timeoutMs = 60000;
+    r.captureOutput = true;
+    r.idleTimeoutMs = 4000;
+    r.progress = [&c](const QByteArray& piece) -> qint64 { return piece.contains('b') ? c.bAge : 0; };
+    const ProcessResult got = runProcess(r);
+    EXPECT_EQ(got.timedOut, c.ended);
+    EXPECT_EQ(got.standardOutput, c.ended ? "a\nb\n" : "a\nb\ndone\n");
+  }
+}
+
+// On the main thread the user's stop ends a stoppable run at once, the way
+// the time limit does (the whole group goes), and says so; a run that is not
+// stoppable goes on to its end.
+TEST(Process, TheUsersStopEndsAStoppableRun) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pid = dir.filePath("pid");
+  for (const bool stoppable : {true, false}) {
+    SCOPED_TRACE(stoppable ? "stoppable" : "not stoppable");
+    QFile::remove(pid);
+    ProcessRequest r;
+    r.program = "/bin/sh";
+    r.arguments = {"-c", "sh -c 'echo $$ > \"$1\"; exec sleep 3' sh \"$1\" & wait; echo done", "sh", pid};
+    r.timeoutMs = 60000;
+    r.captureOutput = true;
+    r.stoppable = stoppable;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+      if (QFile::exists(pid)) stopWaits();
+    });
+    stop.start(50);
+    const ProcessResult got = runProcess(r);
+    EXPECT_EQ(got.stopped, stoppable);
+    EXPECT_FALSE(got.timedOut);
+    EXPECT_EQ(got.exitCode, stoppable ? kStopped : 0);
+    EXPECT_EQ(got.standardOutput, stoppable ? "" : "done\n");
+    QFile f(pid);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const qint64 sleeper = f.readAll().trimmed().toLongLong();
+    for (int i = 0; i < 100 && alive(sleeper); ++i) QThread::msleep(20);
+    EXPECT_FALSE(alive(sleeper)) << "the stop ends the program's children too";
+  }
+  // A stop outside any wait changes nothing for the next one.
+  stopWaits();
+  EXPECT_EQ(run("/bin/sh", {"-c", "sleep 0.2; echo later"}).standardOutput, "later\n");
+}
+
+// A copy of the program that starts a long program and then waits; the
+// program notes its pid in PID.
+TEST(ProcessChild, DISABLED_RunsALongProgram) {
+  if (!korvan::test::isChild()) GTEST_SKIP();
+  run("/bin/sh", {"-c", "echo $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; exec sleep 60", "sh",
+                  qEnvironmentVariable("PID")});
+}
+
+// A program never outlives the copy that started it: killed with the copy,
+// it cannot go on writing files that a later run would take for its own.
+TEST(Process, AProgramDiesWithTheCopyThatStartedIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pid = dir.filePath("pid");
+  const qint64 copy = korvan::test::startChild("ProcessChild.DISABLED_RunsALongProgram", {"PID=" + pid});
+  korvan::test::waitForFile(pid);
+  QFile f(pid);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the copy did not start its program";
+  const qint64 program = f.readAll().trimmed().toLongLong();
+  ASSERT_GT(program, 1);
+  ASSERT_TRUE(alive(program));
+  ::kill(pid_t(copy), SIGKILL);
+  EXPECT_EQ(korvan::test::waitChild(copy), 128 + SIGKILL);
+  for (int i = 0; i < 250 && alive(program); ++i) QThread::msleep(20);
+  EXPECT_FALSE(alive(program)) << "the program outlived its copy";
+  if (alive(program)) ::kill(pid_t(program), SIGKILL);
 }
 
 // A test runner: records requests and answers with a fixed exit code.

@@ -35,6 +35,10 @@ class QumFetchTest : public ::testing::Test {
     return QUM2KOR_DEKODIRAJ(link, QString(20, u'='), QString(20, u'-'), id, jbkjs, date, total, items, &line1,
                              &line2, &number, true, &taxDj, &taxE, &taxG, &taxA);
   }
+  // The page's address on the peer.
+  QString site(const QString& pathAndQuery) const {
+    return QStringLiteral("https://") + peer.hostFor(kHost) + pathAndQuery;
+  }
   void serve(const QByteArray& body) {
     test::PeerAnswer a;
     a.body = body;
@@ -52,7 +56,7 @@ class QumFetchTest : public ::testing::Test {
 
 TEST_F(QumFetchTest, EveryValueOfACrLfHtmlJournal) {
   serve(fixture("racun_crlf.html"));
-  ASSERT_TRUE(fetch(QStringLiteral("https://suf.purs.gov.rs/v/?vl=A1%2BB2")));
+  ASSERT_TRUE(fetch(site("/v/?vl=A1%2BB2")));
   EXPECT_TRUE(boxes.shown.isEmpty());
   EXPECT_EQ(id, QStringLiteral("123456789"));
   EXPECT_EQ(jbkjs, QString());
@@ -76,13 +80,13 @@ TEST_F(QumFetchTest, EveryValueOfACrLfHtmlJournal) {
   QFile record(app.path() + QStringLiteral("/TMP/CURLUJ.BAT"));
   ASSERT_TRUE(record.open(QIODevice::ReadOnly));
   const QByteArray cfg = record.readAll();
-  EXPECT_TRUE(cfg.contains("url = \"https://suf.purs.gov.rs/v/?vl=A1%2BB2\"")) << cfg.toStdString();
+  EXPECT_TRUE(cfg.contains(("url = \"" + site("/v/?vl=A1%2BB2") + "\"").toUtf8())) << cfg.toStdString();
   EXPECT_FALSE(cfg.contains("insecure"));
 }
 
 TEST_F(QumFetchTest, LfOnlyPageIsReadLineByLine) {
   serve(fixture("racun_lf.txt"));
-  ASSERT_TRUE(fetch(QStringLiteral("https://suf.purs.gov.rs/v/?vl=1")));
+  ASSERT_TRUE(fetch(site("/v/?vl=1")));
   EXPECT_EQ(id, QStringLiteral("123456789"));
   EXPECT_EQ(jbkjs, QStringLiteral("12345"));
   EXPECT_EQ(date, QDate(2023, 1, 3));
@@ -102,7 +106,7 @@ TEST_F(QumFetchTest, TheWaitCursorShowsWhileThePageIsFetchedUnlessQuiet) {
     SCOPED_TRACE(quiet ? "quiet" : "not quiet");
     peer.scriptPath("GET", "/v/", {test::PeerAnswer::slow(500, fixture("racun_lf.txt"))});
     const test::CursorAtFirstRequest cursor(peer);
-    ASSERT_TRUE(QUM2KOR_DEKODIRAJ(QStringLiteral("https://suf.purs.gov.rs/v/?vl=1"), QString(20, u'='),
+    ASSERT_TRUE(QUM2KOR_DEKODIRAJ(site("/v/?vl=1"), QString(20, u'='),
                                   QString(20, u'-'), id, jbkjs, date, total, items, nullptr, nullptr, nullptr, quiet));
     EXPECT_EQ(cursor.shape(), quiet ? -2 : int(Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -113,8 +117,8 @@ TEST_F(QumFetchTest, TheWaitCursorShowsWhileThePageIsFetchedUnlessQuiet) {
 TEST_F(QumFetchTest, ShellTextInALinkRunsNothing) {
   serve("x");
   const QStringList links = {QStringLiteral("https://suf.purs.gov.rs/v/?vl=\"; touch X; \""),
-                             QStringLiteral("https://suf.purs.gov.rs/v/?vl=$(touch X)"),
-                             QStringLiteral("https://suf.purs.gov.rs/v/?vl=a&b=$(touch%20X)")};
+                             site("/v/?vl=$(touch X)"),
+                             site("/v/?vl=a&b=$(touch%20X)")};
   for (const QString& l : links) fetch(l);
   EXPECT_FALSE(QFile::exists(app.path() + QStringLiteral("/X")));
   EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/X")));
@@ -135,23 +139,23 @@ TEST_F(QumFetchTest, BadLinksAreRefusedWithoutARequest) {
     EXPECT_EQ(date, TODAY());
   }
   EXPECT_TRUE(peer.requests().isEmpty());
-  EXPECT_TRUE(fetch(QStringLiteral("  https://suf.purs.gov.rs/v/?vl=1 \n")));
+  EXPECT_TRUE(fetch("  " + site("/v/?vl=1") + " \n"));
 }
 
 TEST_F(QumFetchTest, SilentServerAndUnknownCaEndInTheCurlMessageAndLeaveNoOldPage) {
   serve(fixture("racun_crlf.html"));
-  ASSERT_TRUE(fetch(QStringLiteral("https://suf.purs.gov.rs/v/?vl=1")));
+  ASSERT_TRUE(fetch(site("/v/?vl=1")));
   peer.scriptPath("GET", "/v/", {test::PeerAnswer::silent()});
-  EXPECT_FALSE(fetch(QStringLiteral("https://suf.purs.gov.rs/v/?vl=1")));
+  EXPECT_FALSE(fetch(site("/v/?vl=1")));
   EXPECT_EQ(boxes.texts(), QStringList{CURL_ERR()});
   EXPECT_TRUE(items.isEmpty());
   EXPECT_TRUE(id.isEmpty());
   EXPECT_FALSE(QFile::exists(app.path() + QStringLiteral("/TMP/odg_get.dat")));
 
   serve(fixture("racun_crlf.html"));
-  ASSERT_TRUE(test::Peer::writeCurlrc(peer.folder(), {kHost}, peer.port(), QString()));
+  peer.setTrusted(false);
   boxes.shown.clear();
-  EXPECT_FALSE(fetch(QStringLiteral("https://suf.purs.gov.rs/v/?vl=1")));
+  EXPECT_FALSE(fetch(site("/v/?vl=1")));
   EXPECT_EQ(boxes.texts(), QStringList{CURL_ERR()});
 }
 

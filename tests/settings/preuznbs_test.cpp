@@ -158,7 +158,7 @@ TEST_F(NbsCurl, OnlyDigitsAndAPlainHostMakeARequest) {
   EXPECT_TRUE(peer.requests().isEmpty());
   EXPECT_FALSE(exists("CURLUJ.BAT"));
   // Blanks around the digits are trimmed off.
-  NBS_SET_HOST(QString());
+  NBS_SET_HOST(peer.hostFor(test::registerPeerHosts()[0]));
   serve(test::PeerAnswer::html(kPage));
   Lookup l;
   l.pib = QStringLiteral(" 101234567 ");
@@ -205,12 +205,14 @@ TEST_F(NbsCurl, FailuresAreCurlErrorsWithTheirReasonAndKeepBothFiles) {
   ASSERT_TRUE(record.open(QIODevice::ReadOnly));
   const QByteArray cfg = record.readAll();
   EXPECT_TRUE(cfg.contains("\r\nfail\r\n")) << cfg.constData();
-  EXPECT_TRUE(cfg.contains("url = \"https://www.nbs.rs/rir_pn/pn_rir.html.jsp?" + kQuery.toUtf8() + "\""));
+  EXPECT_TRUE(cfg.contains("url = \"https://" + peer.hostFor(test::registerPeerHosts()[0]).toUtf8() +
+                           "/rir_pn/pn_rir.html.jsp?" + kQuery.toUtf8() + "\""));
   EXPECT_TRUE(cfg.contains(("output = \"" + app.filePath("odg.xml") + "\"").toUtf8()));
   EXPECT_TRUE(cfg.contains("connect-timeout = 2"));
   EXPECT_TRUE(cfg.contains("max-time = 3"));
   EXPECT_FALSE(cfg.contains("insecure"));
-  EXPECT_FALSE(cfg.contains("-k"));
+  // No "-k" option line (a "-k" inside the temporary folder's name is no option).
+  EXPECT_FALSE(cfg.startsWith("-k") || cfg.contains("\n-k"));
 
   // The next good lookup clears them away.
   serve(test::PeerAnswer::html(kPage));
@@ -222,14 +224,10 @@ TEST_F(NbsCurl, FailuresAreCurlErrorsWithTheirReasonAndKeepBothFiles) {
 }
 
 TEST_F(NbsCurl, AnUnknownCertificateAuthorityIsRefused) {
-  QTemporaryDir home;
-  ASSERT_TRUE(test::Peer::writeCurlrc(home.path(), test::registerPeerHosts(), peer.port(), QString()));
-  const QByteArray before = qgetenv("CURL_HOME");
-  qputenv("CURL_HOME", QFile::encodeName(home.path()));
+  peer.setTrusted(false);
   serve(test::PeerAnswer::html(kPage));
   Lookup l;
   l.run();
-  qputenv("CURL_HOME", before);
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.error, NBS_ERR_CURL() + QString::fromUtf8("\nSertifikat servera nije prihvaćen: izdavalac mu nije "
                                                         "poznat, istekao je ili pripada drugom serveru."));
@@ -246,7 +244,7 @@ TEST_F(NbsCurl, WithoutANetworkTheReasonIsNamed) {
   };
   const QList<Case> cases = {
       {"a name that does not resolve", kNoSuchHost, kNoName},
-      {"nobody listening", QString(), kRefused},
+      {"nobody listening", peer.hostFor(test::registerPeerHosts()[0]), kRefused},
   };
   peer.stopServer();
   for (const Case& c : cases) {

@@ -4,8 +4,12 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+#include "support/peer.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // A child copy calls the peer its parent started.
+  korvan::test::pointAtParentsPeer();
   // A child test that runs the program's own start-up, which makes the
   // application object itself, in the environment it was given.
   if (qEnvironmentVariableIsSet("KORVAN_TEST_OWN_APP")) return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 #include "support/peer.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -8,7 +9,9 @@
 #include <QThread>
 #include <QUrlQuery>
 
+#include "einvoice/curlcall.h"
 #include "platform/savefile.h"
+#include "settings/preuznbs.h"
 #include "support/pyserver.h"
 
 namespace korvan::test {
@@ -32,11 +35,48 @@ bool runTool(const QString& program, const QStringList& args, const QString& dir
 // Whole files only: the peer reads them while the tests write them.
 bool writeAll(const QString& path, const QByteArray& bytes) { return platform::saveFileAtomically(path, bytes); }
 
-QString quoted(const QString& v) {
-  QString s = v;
-  s.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-  return u'"' + s + u'"';
+const QStringList kEcKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+
+// The CA that signs every peer of this process, made once and kept until the
+// process ends (child test programs trust it through the inherited bundle).
+struct TestCa {
+  QTemporaryDir dir;
+  QString error;
+  QString pem() const { return dir.path() + QStringLiteral("/ca.pem"); }
+  QString key() const { return dir.path() + QStringLiteral("/ca.key"); }
+};
+
+const TestCa& testCa() {
+  static const std::unique_ptr<TestCa> ca = [] {
+    auto c = std::make_unique<TestCa>();
+    if (!c->dir.isValid()) c->error = QStringLiteral("no temporary folder for the CA");
+    else
+      runTool(QStringLiteral("openssl"),
+              QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + kEcKey +
+                  QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                              QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                              QStringLiteral("-subj"), QStringLiteral("/CN=Korvan test CA"), QStringLiteral("-addext"),
+                              QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                              QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+              c->dir.path(), &c->error);
+    return c;
+  }();
+  return *ca;
 }
+
+const char* const kBundle = "CURL_CA_BUNDLE";
+// What the child test programs follow.
+const char* const kEfakturaVar = "KORVAN_TEST_PEER_EFAKTURA_HOST";
+const char* const kNbsVar = "KORVAN_TEST_PEER_NBS_HOST";
+
+// The HTTPS peers alive that pointed the program, and what the environment
+// held before the first.
+int pointedPeers = 0;
+bool hadBundle = false;
+QByteArray oldBundle;
+bool hadNoProxy = false;
+QByteArray oldNoProxy;
 
 }  // namespace
 
@@ -169,69 +209,108 @@ Peer::Peer(QStringList hosts, PeerScheme scheme) : hosts_(std::move(hosts)), sch
 
 Peer::~Peer() {
   stopServer();
-  if (!pointedCurl_) return;
-  if (hadCurlHome_) qputenv("CURL_HOME", oldCurlHome_);
-  else qunsetenv("CURL_HOME");
+  unpointProgram();
 }
 
 QString Peer::folder() const { return dir_.path(); }
 
-bool Peer::makeCertificates() {
+QString Peer::hostFor(const QString& host) const {
+  return host + QStringLiteral(".localhost:") + QString::number(port_);
+}
+
+// The server's key and certificate, signed by the test CA, for every host the
+// peer serves under both its names; its CA beside them (ca.pem).
+bool Peer::makeCertificate() {
+  const TestCa& ca = testCa();
+  if (!ca.error.isEmpty()) return (error_ = ca.error), false;
   const QString d = dir_.path();
   QString sans;
-  for (const QString& h : hosts_) sans += QStringLiteral("DNS:") + h + u',';
+  for (const QString& h : hosts_) sans += QStringLiteral("DNS:%1,DNS:%1.localhost,").arg(h);
   sans += QStringLiteral("DNS:localhost,IP:127.0.0.1");
   if (!writeAll(d + QStringLiteral("/ext.cnf"),
                 ("subjectAltName=" + sans + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toUtf8()))
-    return false;
-  const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    return (error_ = QStringLiteral("ext.cnf")), false;
+  QFile::copy(ca.pem(), d + QStringLiteral("/ca.pem"));
   return runTool(QStringLiteral("openssl"),
-                 QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
-                     QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                                 QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("2"),
-                                 QStringLiteral("-subj"), QStringLiteral("/CN=Korvan test CA"),
-                                 QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                 QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
-                 d, &error_) &&
-         runTool(QStringLiteral("openssl"),
-                 QStringList{QStringLiteral("req")} + ec +
+                 QStringList{QStringLiteral("req")} + kEcKey +
                      QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
                                  QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=peer")},
                  d, &error_) &&
          runTool(QStringLiteral("openssl"),
                  {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                  QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                  QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
-                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")},
+                  QStringLiteral("-CA"), ca.pem(), QStringLiteral("-CAkey"), ca.key(), QStringLiteral("-set_serial"),
+                  QString::number(QDateTime::currentMSecsSinceEpoch()), QStringLiteral("-out"),
+                  QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                  QStringLiteral("-extfile"), QStringLiteral("ext.cnf")},
                  d, &error_);
-}
-
-bool Peer::writeCurlrc(const QString& folder, const QStringList& hosts, int port, const QString& cacert) {
-  QByteArray rc;
-  if (!cacert.isEmpty()) rc += "cacert = " + quoted(cacert).toUtf8() + "\n";
-  for (const QString& h : hosts)
-    rc += "connect-to = " + quoted(h + QStringLiteral(":443:127.0.0.1:") + QString::number(port)).toUtf8() + "\n";
-  return writeAll(folder + QStringLiteral("/.curlrc"), rc);
 }
 
 bool Peer::start() {
   if (!dir_.isValid()) return (error_ = QStringLiteral("no temporary folder")), false;
   const bool https = scheme_ == PeerScheme::Https;
-  if (https && !makeCertificates()) return false;
+  if (https && !makeCertificate()) return false;
   const QString d = dir_.path();
   if (!writeAll(d + QStringLiteral("/peer.py"), kPeerScript)) return (error_ = QStringLiteral("peer.py")), false;
   saveCases();
   port_ = startPythonServer(
       proc_, {d + QStringLiteral("/peer.py"), d, https ? QStringLiteral("https") : QStringLiteral("http")}, d, &error_);
   if (!port_) return false;
-  if (!https) return true;
-  if (!writeCurlrc(d, hosts_, port_, d + QStringLiteral("/ca.pem"))) return (error_ = QStringLiteral(".curlrc")), false;
-  hadCurlHome_ = qEnvironmentVariableIsSet("CURL_HOME");
-  oldCurlHome_ = qgetenv("CURL_HOME");
-  qputenv("CURL_HOME", QFile::encodeName(d));
-  pointedCurl_ = true;
+  if (https) pointProgram();
   return true;
+}
+
+void Peer::pointProgram() {
+  if (pointed_) return;
+  pointed_ = true;
+  const QString efaktura = defaultPeerHosts().value(0);
+  if (hosts_.contains(efaktura)) {
+    EFM_SET_HOST(hostFor(efaktura));
+    qputenv(kEfakturaVar, hostFor(efaktura).toUtf8());
+    keysSet_ << QString::fromLatin1(kEfakturaVar);
+  }
+  const QString nbs = registerPeerHosts().value(0);
+  if (hosts_.contains(nbs)) {
+    NBS_SET_HOST(hostFor(nbs));
+    qputenv(kNbsVar, hostFor(nbs).toUtf8());
+    keysSet_ << QString::fromLatin1(kNbsVar);
+  }
+  if (pointedPeers++ == 0) {
+    hadBundle = qEnvironmentVariableIsSet(kBundle);
+    oldBundle = qgetenv(kBundle);
+    // A proxy of the machine's own is never asked for the peer.
+    hadNoProxy = qEnvironmentVariableIsSet("no_proxy");
+    oldNoProxy = qgetenv("no_proxy");
+    QByteArray bypass = hadNoProxy ? oldNoProxy : qgetenv("NO_PROXY");
+    if (!bypass.isEmpty()) bypass += ',';
+    qputenv("no_proxy", bypass + "localhost,127.0.0.1");
+  }
+  setTrusted(true);
+}
+
+void Peer::unpointProgram() {
+  if (!pointed_) return;
+  pointed_ = false;
+  for (const QString& var : std::as_const(keysSet_)) {
+    if (var == QLatin1String(kEfakturaVar)) EFM_SET_HOST(QString());
+    else NBS_SET_HOST(QString());
+    qunsetenv(var.toLatin1().constData());
+  }
+  keysSet_.clear();
+  if (--pointedPeers > 0) return;
+  if (hadBundle) qputenv(kBundle, oldBundle);
+  else qunsetenv(kBundle);
+  if (hadNoProxy) qputenv("no_proxy", oldNoProxy);
+  else qunsetenv("no_proxy");
+}
+
+void Peer::setTrusted(bool trusted) {
+  if (trusted) qputenv(kBundle, QFile::encodeName(testCa().pem()));
+  else qunsetenv(kBundle);
+}
+
+void pointAtParentsPeer() {
+  if (qEnvironmentVariableIsSet(kEfakturaVar)) EFM_SET_HOST(qEnvironmentVariable(kEfakturaVar));
+  if (qEnvironmentVariableIsSet(kNbsVar)) NBS_SET_HOST(qEnvironmentVariable(kNbsVar));
 }
 
 void Peer::stopServer() { stopPythonServer(proc_); }

@@ -2,9 +2,18 @@
 // An HTTPS fake of the e-invoice API (and of any other page: the register's
 // result page among them) on 127.0.0.1, in its own process (/usr/bin/python3);
 // or, made with PeerScheme::Http, the same server over plain HTTP, without
-// certificates and without touching the curl configuration. Its CA and certificate are made with openssl when it
-// starts; curl is pointed at it through CURL_HOME/.curlrc (cacert, connect-to),
-// which start() sets and stop() restores. Every request is logged; answers
+// certificates and without pointing the program anywhere.
+//
+// An HTTPS peer serves each of its hosts under the name hostFor(host): the
+// host with ".localhost" appended (a name curl itself resolves to this
+// machine) and the peer's port. start() points the program there through its
+// own host keys (the e-invoice host, "demo" + it in test mode, and the
+// register's host, when the peer serves them) and makes curl trust the peer
+// through the environment's CA bundle (CURL_CA_BUNDLE; one test CA signs
+// every peer of the process), and keeps a proxy of the machine's own out of
+// the way (no_proxy); child test programs follow (pointAtParentsPeer).
+// The Peer's end puts both back. No curl config file is involved: the
+// program's curl reads none. Every request is logged; answers
 // come from scripted cases per method and path, else from defaults that
 // serve every call of the API. A stateful peer (keepInvoices) registers each
 // upload under a new id, answers a repeated request id with its first
@@ -103,15 +112,21 @@ class Peer {
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
-  // Makes the certificates, starts the server, points curl at it (HTTPS;
-  // over HTTP only the server is started). false with
-  // error() set when any step fails.
+  // Makes the certificate, starts the server, points the program at it
+  // (HTTPS; over HTTP only the server is started). false with error() set
+  // when any step fails.
   bool start();
-  // Ends the server; the curl configuration stays until the Peer goes.
+  // Ends the server; the program stays pointed at it until the Peer goes.
   void stopServer();
   QString error() const { return error_; }
   int port() const { return port_; }
   QString folder() const;
+  // "<host>.localhost:<port>": the name and port under which an HTTPS peer
+  // serves host (in an address, in the Host header).
+  QString hostFor(const QString& host) const;
+  // Whether curl trusts the peer's CA (true once started): false leaves curl
+  // with the system's CAs only, as on a machine that never met the test CA.
+  void setTrusted(bool trusted);
 
   // Answers for "METHOD /api/publicApi/<path>", served in order; the last repeats.
   void script(const QString& method, const QString& apiPath, const QList<PeerAnswer>& answers);
@@ -134,14 +149,12 @@ class Peer {
   // Every answer sent so far, in order.
   QList<PeerSent> sent() const;
 
-  // Writes a .curlrc into folder that sends the hosts to 127.0.0.1:port and
-  // trusts cacert (may be empty).
-  static bool writeCurlrc(const QString& folder, const QStringList& hosts, int port,
-                          const QString& cacert);
 
  private:
-  bool makeCertificates();
+  bool makeCertificate();
   void saveCases();
+  void pointProgram();
+  void unpointProgram();
 
   QStringList hosts_;
   PeerScheme scheme_;
@@ -149,11 +162,14 @@ class Peer {
   std::unique_ptr<QProcess> proc_;
   QString error_;
   int port_ = 0;
-  QByteArray oldCurlHome_;
-  bool hadCurlHome_ = false;
-  bool pointedCurl_ = false;
+  bool pointed_ = false;   // the program's host keys and the CA bundle point here
+  QStringList keysSet_;    // the host keys start() set
   QList<QPair<QString, QList<PeerAnswer>>> cases_;
   bool stateful_ = false;
 };
+
+// In a child test program (child.h): points the program's host keys where
+// the parent's peer pointed them when the child started (nothing without one).
+void pointAtParentsPeer();
 
 }  // namespace korvan::test

@@ -113,7 +113,8 @@ class SlobunReceipt : public SlobunTest {
   }
 
   void serve(const QByteArray& body) { page.scriptPath("GET", "/v/", {PeerAnswer::html(body)}); }
-  static QString link(const char* query) { return QString("https://suf.purs.gov.rs/v/?vl=") + query; }
+  // A receipt's link to the page peer.
+  QString link(const char* query) const { return "https://" + page.hostFor(kHost) + "/v/?vl=" + query; }
 
   static void store(const SlobunKupac& k) {
     bool opened = false;

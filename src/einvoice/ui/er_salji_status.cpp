@@ -140,10 +140,11 @@ void TIMER_FUNC(StatusRun& r) {
   if (r.asked) return;
   r.asked = true;
   const EfmCall call = salji::statusCall(r.invoiceId);
-  if (QByteArray answer; EFM_IZVRSI(call, r.account, &answer)) {
+  CurlExit curl;
+  if (QByteArray answer; EFM_IZVRSI(call, r.account, &answer, &curl)) {
     OBRADI_ODG_STATUS(r, answer);
   } else {
-    showRed(r, EFM_ERR_CURL());
+    showRed(r, EFM_ERR_CURL(curl));
   }
   QCoreApplication::processEvents();
 }

@@ -50,7 +50,7 @@ TEST_F(SendEdgeTest, EmptyAnswerAfterAGoodSendIsNotJson) {
 
 TEST_F(SendEdgeTest, CertificateOfAnUnknownIssuerIsRefused) {
   // The same peer, but curl no longer trusts the CA that signed it.
-  ASSERT_TRUE(Peer::writeCurlrc(peer.folder(), defaultPeerHosts(), peer.port(), QString()));
+  peer.setTrusted(false);
   confirm();
   EXPECT_FALSE(send());
   EXPECT_EQ(boxes.texts(), QStringList{kCurlFailed});
@@ -138,7 +138,7 @@ TEST_F(SendEdgeTest, AHandshakeThatNeverEndsIsNotSent) {
   ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&a), len), 0);
   ASSERT_EQ(::listen(mute, 4), 0);
   ASSERT_EQ(::getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  ASSERT_TRUE(Peer::writeCurlrc(peer.folder(), defaultPeerHosts(), ntohs(a.sin_port), peer.folder() + "/ca.pem"));
+  EFM_SET_HOST(QStringLiteral("efaktura.mfin.gov.rs.localhost:%1").arg(ntohs(a.sin_port)));
   confirm();
   EXPECT_FALSE(send());
   EXPECT_EQ(boxes.texts(), QStringList{kCurlFailed});
@@ -223,8 +223,8 @@ TEST_F(SendEdgeTest, KeyNeverStandsOnACommandLine) {
   EXPECT_TRUE(send());
   ASSERT_EQ(watch.seen.size(), 2);
   for (const auto& r : watch.seen) {
-    EXPECT_EQ(r.arguments.size(), 2);
-    EXPECT_EQ(r.arguments.value(0), "-K");
+    // No curl config of the user's is read (-q), only the record file.
+    EXPECT_EQ(r.arguments, QStringList({"-q", "-K", app.path() + "/TMP/CURLUJ.BAT"}));
     EXPECT_FALSE(r.arguments.join(' ').contains("tajni"));
   }
   EXPECT_GT(watch.scans.load(), 0);

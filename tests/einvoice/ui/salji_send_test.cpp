@@ -84,7 +84,7 @@ TEST_F(SendTest, TestModeAndRegisterChoiceReachTheRequest) {
     EXPECT_EQ(question, QStringLiteral("Da li sigurno želite da pošaljete XML fajl? na DEMO sajt"));
     ASSERT_EQ(uploads().size(), before + 1);
     EXPECT_EQ(uploads().last().queryValue("sendToCir"), c.expected);
-    EXPECT_EQ(uploads().last().header("Host"), "demoefaktura.mfin.gov.rs");
+    EXPECT_EQ(uploads().last().header("Host"), peer.hostFor("demoefaktura.mfin.gov.rs"));
   }
 }
 

@@ -1,0 +1,221 @@
+// What a send tells when its call meets this machine rather than the system:
+// a copy killed in the middle of its call, a user's own curl config, a call
+// file that cannot be written, the user's "Prekid" on a wait.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+#include <csignal>
+
+#include "common/calllock.h"
+#include "einvoice/salji_fixture.h"
+#include "platform/inputblock.h"
+#include "support/child.h"
+#include "support/qstringprint.h"
+#include "support/usercurlrc.h"
+
+namespace korvan {
+void plug_callwait();
+}
+
+namespace korvan::test {
+namespace {
+
+using SendCallTest = SendFixture;
+
+const QString kMayHaveArrived = QString::fromUtf8(
+    "Odgovor servera nije stigao: veza je prekinuta ili je isteklo vreme čekanja, a fajl je već poslat!\n"
+    "Fajl je možda primljen i registrovan. Proverite njegov status pre ponovnog slanja!");
+const QByteArray kOtherCopysAnswer = R"({"InvoiceId":777,"PurchaseInvoiceId":0,"SalesInvoiceId":777})";
+
+// A copy that sends invoice R-A from the program folder KILLED_APP and is
+// killed while it waits for the answer.
+TEST(SaljiKilledCopyChild, DISABLED_Sends) {
+  if (qEnvironmentVariableIsEmpty("KILLED_APP")) GTEST_SKIP();
+  ScriptedPresenter boxes;
+  SET_APPPATH(qEnvironmentVariable("KILLED_APP"));
+  EFM_SET_LIMITS({10, 60});
+  MyERACUN record;
+  record.cBRDOK = QStringLiteral("R-A");
+  record.cKOMIT_NAZIV = QStringLiteral("Kupac A");
+  record.dDATUM_IZDAVANJA = QDate(2024, 3, 5);
+  record.cFN_XML_FULL = GETAPPPATH() + QStringLiteral("R-A.xml");
+  QFile f(record.cFN_XML_FULL);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(smallDocument());
+  f.close();
+  confirm();
+  ERACUNI_SALJI(nullptr, QApplication::font(), record, efmAccount(QStringLiteral("K"), false), {}, {}, {});
+}
+
+// Copy A is killed while the system holds its upload; its curl goes with it.
+// Copy B then sends another invoice from the same folder and gets no answer:
+// the answer the system gives A's dead call later is never taken for B's, so
+// B tells the invoice may have arrived, and records and asks nothing.
+TEST_F(SendCallTest, AnAnswerToAKilledCopysCallIsNeverTakenForAnotherCall) {
+  peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::slow(6000, kOtherCopysAnswer), PeerAnswer::silent()});
+  const qint64 copyA = startChild(QStringLiteral("SaljiKilledCopyChild.DISABLED_Sends"), {"KILLED_APP=" + app.path()});
+  for (int i = 0; i < 1500 && uploads().isEmpty(); ++i) QTest::qWait(20);
+  ASSERT_EQ(uploads().size(), 1) << "copy A's upload never arrived";
+  ::kill(pid_t(copyA), SIGKILL);
+  EXPECT_EQ(waitChild(copyA), 128 + SIGKILL);
+
+  // B's own call ends by its overall limit, three seconds after A's answer
+  // would have come.
+  EFM_SET_LIMITS({.connectSeconds = 5, .totalSeconds = 9, .stallSeconds = 30});
+  confirm();
+  StatusOutcome status;  // a status dialog would mean B went on with an id
+  finishStatus(status);
+  EXPECT_FALSE(send());
+  EXPECT_TRUE(status.text.isEmpty()) << status.text.toStdString();
+  EXPECT_EQ(boxes.texts(), QStringList{kMayHaveArrived});
+  EXPECT_TRUE(actions.isEmpty()) << "nothing recorded under another invoice's id";
+  EXPECT_TRUE(requestsTo(QStringLiteral("sales-invoice")).isEmpty()) << "no status asked for another invoice";
+  ASSERT_EQ(uploads().size(), 2);
+  QFile answer(app.path() + QStringLiteral("/TMP/odg_send.xml"));
+  if (answer.open(QIODevice::ReadOnly)) EXPECT_FALSE(answer.readAll().contains("777"));
+}
+
+// Lines a user keeps in ~/.curlrc change nothing of what a send tells: an
+// upload whose answer stalls after it left may have been registered; a hung
+// status call ends by the stall limit, not by curl's overall one; a status
+// answer that moves slowly for longer than the stall limit still comes whole.
+class SendUnderUsersCurlrc : public SendFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Sends; a generous watch over the four-second stall limit stops the call
+  // rather than let it run to the overall limit, and tells it did.
+  bool sendWatched(bool* ranLong) {
+    *ranLong = false;
+    QTimer watch;
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, [ranLong] {
+      *ranLong = true;
+      platform::stopWaits();
+    });
+    watch.start(30000);
+    return send();
+  }
+};
+
+TEST_P(SendUnderUsersCurlrc, ChangesNothingOfWhatASendTells) {
+  const UserCurlrc rc(GetParam());
+  ASSERT_TRUE(rc.ok());
+  EFM_SET_LIMITS({.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 4});
+  const QByteArray registered = R"({"SalesInvoiceId":9001})";
+  bool ranLong = false;
+
+  peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::silent()});
+  confirm();
+  EXPECT_FALSE(sendWatched(&ranLong));
+  EXPECT_FALSE(ranLong) << "the upload was not ended by the stall limit";
+  EXPECT_EQ(boxes.texts(), QStringList{kMayHaveArrived});
+  EXPECT_TRUE(actions.isEmpty());
+
+  peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::json(registered)});
+  peer.script("GET", "sales-invoice", {PeerAnswer::silent()});
+  StatusOutcome status;
+  confirm();
+  finishStatus(status);
+  EXPECT_FALSE(sendWatched(&ranLong));
+  EXPECT_FALSE(ranLong) << "the status call was not ended by the stall limit";
+  EXPECT_TRUE(status.text.startsWith(EFM_ERR_CURL() + u'\n')) << status.text.toStdString();
+
+  boxes.shown.clear();
+  actions.clear();
+  peer.script("GET", "sales-invoice", {PeerAnswer::trickled(150, R"({"InvoiceId":9001,"Status":"Sent"})")});
+  confirm();
+  finishStatus(status);
+  EXPECT_TRUE(sendWatched(&ranLong));
+  EXPECT_EQ(status.text, QStringLiteral("XML fajl je uspešno registrovan."));
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  EXPECT_EQ(actions.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SendUnderUsersCurlrc,
+                         ::testing::Values("stderr = \"-\"", "progress-bar", "no-progress-meter"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0   ? "stderr"
+                                              : info.index == 1 ? "progress_bar"
+                                                                : "no_progress_meter");
+                         });
+
+// A call file the program cannot use is named with its reason under the
+// curl message; the invoice is not sent.
+TEST_F(SendCallTest, AFolderWhereTheLockFileBelongsIsNamed) {
+  const QString lock = app.path() + QStringLiteral("/TMP/CURLUJ.BAT.LCK");
+  ASSERT_TRUE(QDir().mkpath(lock));
+  confirm();
+  EXPECT_FALSE(send());
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Greška pri pozivanju 'curl.exe'!\nNe može se upisati fajl ") +
+                                       lock + QString::fromUtf8(": na tom mestu je folder\nFajl NIJE POSLAT!")});
+  EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// Holds the call lock of HOLD_CONFIG until HOLD_STOP exists.
+TEST(SaljiLockHolderChild, DISABLED_Holds) {
+  if (qEnvironmentVariableIsEmpty("HOLD_CONFIG")) GTEST_SKIP();
+  const CallFilesLock lock(qEnvironmentVariable("HOLD_CONFIG"), 5000);
+  ASSERT_TRUE(lock.held());
+  touch(qEnvironmentVariable("HOLD_READY"));
+  waitForFile(qEnvironmentVariable("HOLD_STOP"), 120000);
+}
+
+// "Prekid" on the box of a send waiting for another copy's call: not sent.
+TEST_F(SendCallTest, PrekidOnTheWaitForAnotherCopysCallIsNotSent) {
+  QDir().mkpath(app.path() + QStringLiteral("/TMP"));
+  const QString ready = app.path() + QStringLiteral("/ready"), stop = app.path() + QStringLiteral("/stop");
+  const qint64 holder = startChild(QStringLiteral("SaljiLockHolderChild.DISABLED_Holds"),
+                                   {"HOLD_CONFIG=" + app.path() + "/TMP/CURLUJ.BAT", "HOLD_READY=" + ready,
+                                    "HOLD_STOP=" + stop});
+  waitForFile(ready);
+  ASSERT_TRUE(QFileInfo::exists(ready));
+  plug_callwait();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    auto* button = box ? box->findChild<QPushButton*>() : nullptr;
+    if (!button || button->text() != QStringLiteral("Prekid")) return;
+    poll.stop();
+    QTest::mouseClick(button, Qt::LeftButton);
+  });
+  poll.start(20);
+  confirm();
+  const bool sent = send();
+  poll.stop();
+  setCallWaitView(nullptr);
+  touch(stop);
+  EXPECT_EQ(waitChild(holder), 0);
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Greška pri pozivanju 'curl.exe'!\n"
+                                                         "Poziv servera je prekinut (Prekid).\nFajl NIJE POSLAT!")});
+  EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// What an upload that did not run tells follows what is known of it.
+TEST(SendCallText, AnUploadThatDidNotRunTellsWhatIsKnown) {
+  const QString notSent = QStringLiteral("\nFajl NIJE POSLAT!");
+  struct Case {
+    const char* name;
+    CurlExit exit;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"stopped before the request left", {.code = -4, .requestSent = false, .stopped = true,
+                                           .problem = CURL_STOPPED_TEXT()},
+       CURL_ERR() + u'\n' + CURL_STOPPED_TEXT() + notSent},
+      {"stopped after the request left", {.code = -4, .requestSent = true, .stopped = true,
+                                          .problem = CURL_STOPPED_TEXT()},
+       kMayHaveArrived},
+      {"a call file that cannot be written", {.code = -1, .problem = QStringLiteral("Ne može se upisati fajl X: Y")},
+       CURL_ERR() + QStringLiteral("\nNe može se upisati fajl X: Y") + notSent},
+      {"refused", {.code = 7}, CURL_ERR() + notSent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EFM_ERR_SLANJE(c.exit), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace korvan::test

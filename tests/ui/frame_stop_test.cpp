@@ -1,0 +1,181 @@
+// The progress box's "Prekid" during a real call: it ends the running curl at
+// once, before or after the request left (curl's own account tells which),
+// and it ends a wait for another copy's call.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "common/apppath.h"
+#include "common/calllock.h"
+#include "common/curl.h"
+#include "platform/process.h"
+#include "support/child.h"
+#include "support/peer.h"
+#include "ui/frame.h"
+#include "ui/waitbuttons.h"
+
+namespace korvan {
+
+void plug_callwait();
+
+namespace {
+
+const QString kHost = QStringLiteral("prekid.example.rs");
+const CurlLimits kLimits{.connectSeconds = 60, .totalSeconds = 120, .stallSeconds = 60};
+
+// Holds the call lock of CONFIG until STOP exists.
+TEST(FrameStopChild, DISABLED_HoldsTheCallLock) {
+  if (qEnvironmentVariableIsEmpty("HOLD_CONFIG")) GTEST_SKIP();
+  const CallFilesLock lock(qEnvironmentVariable("HOLD_CONFIG"), 5000);
+  ASSERT_TRUE(lock.held());
+  test::touch(qEnvironmentVariable("HOLD_READY"));
+  test::waitForFile(qEnvironmentVariable("HOLD_STOP"), 120000);
+}
+
+class FrameStop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.isValid());
+    SET_APPPATH(app.path());
+    installWaitDisplay();
+  }
+  // A GET of url through CURL_RUN while a progress box with "Prekid" is up;
+  // the box's button is clicked (a real mouse click) once ready() says so.
+  bool callAndStopWhen(const QString& url, const std::function<bool()>& ready, CurlExit* exit,
+                       QByteArray* answer) {
+    const QString answerFile = app.path() + QStringLiteral("/TMP/odg.dat");
+    QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), kLimits);
+    lines << CURL_CFG_LINE(QStringLiteral("url"), url) << CURL_CFG_LINE(QStringLiteral("output"), answerFile);
+    MyFRAME box(10, true);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!ready()) return;
+      poll.stop();
+      clicked.start();
+      QTest::mouseClick(box.obCANCEL, Qt::LeftButton);
+    });
+    poll.start(20);
+    const bool ran = CURL_RUN(app.path() + QStringLiteral("/TMP/CURLUJ.BAT"), lines, answerFile, kLimits, exit, answer);
+    stopNoted = box.lPREKID;
+    return ran;
+  }
+  QTemporaryDir app;
+  QElapsedTimer clicked;
+  bool stopNoted = false;
+};
+
+// After the request left (the answer's first byte is in), "Prekid" ends the
+// call long before the answer's next byte: the call may have done its work.
+TEST_F(FrameStop, PrekidAfterTheRequestLeftEndsTheCallAsAnAnswerLost) {
+  test::Peer peer{{kHost}};
+  ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+  peer.scriptPath("GET", "/x", {test::PeerAnswer::trickled(20000, "abc")});
+  CurlExit exit;
+  QByteArray answer;
+  const bool ran = callAndStopWhen(QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/x"),
+                                   [&] { return QFileInfo(app.path() + "/TMP/odg.dat").size() > 0; }, &exit, &answer);
+  std::cout << "RESULT the call ended " << clicked.elapsed() << " ms after Prekid\n";
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(stopNoted);
+  EXPECT_TRUE(exit.stopped);
+  EXPECT_EQ(exit.code, platform::kStopped);
+  EXPECT_TRUE(exit.requestSent);
+  EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost);
+  EXPECT_EQ(exit.problem, CURL_STOPPED_TEXT());
+  EXPECT_EQ(answer, QByteArray("a")) << "ended before the answer's second byte, 20 s after its first";
+}
+
+// Before the request left (the server took the connection and never finished
+// the handshake), "Prekid" ends the call as one that was never sent.
+TEST_F(FrameStop, PrekidBeforeTheRequestLeftEndsTheCallAsNotSent) {
+  const int mute = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(mute, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&a), len), 0);
+  ASSERT_EQ(::listen(mute, 4), 0);
+  ASSERT_EQ(::getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  ::fcntl(mute, F_SETFL, O_NONBLOCK);
+  int taken = -1;  // the connection curl made, held open and never answered
+  CurlExit exit;
+  QByteArray answer;
+  // Straight to the socket, past any proxy of the machine's own.
+  const QByteArray noProxy = qgetenv("no_proxy");
+  qputenv("no_proxy", "localhost");
+  const bool ran = callAndStopWhen(QStringLiteral("https://mute.localhost:%1/x").arg(ntohs(a.sin_port)),
+                                   [&] { return (taken = ::accept(mute, nullptr, nullptr)) >= 0; }, &exit, &answer);
+  if (noProxy.isNull()) qunsetenv("no_proxy");
+  else qputenv("no_proxy", noProxy);
+  std::cout << "RESULT the call ended " << clicked.elapsed() << " ms after Prekid\n";
+  EXPECT_GE(taken, 0) << "curl never connected";
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(exit.stopped);
+  EXPECT_FALSE(exit.requestSent);
+  EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::NotSent);
+  EXPECT_EQ(CURL_ERR(exit), CURL_ERR() + QStringLiteral("\nPoziv servera je prekinut (Prekid)."));
+  if (taken >= 0) ::close(taken);
+  ::close(mute);
+}
+
+// A copy that waits for another copy's call shows a box with "Prekid"; a
+// click on it ends the wait: nothing is sent, and the call says it was stopped.
+TEST_F(FrameStop, PrekidOnTheWaitForAnotherCopysCallEndsTheWait) {
+  test::Peer peer{{kHost}};
+  ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+  QDir().mkpath(app.path() + QStringLiteral("/TMP"));
+  const QString config = app.path() + QStringLiteral("/TMP/CURLUJ.BAT");
+  const QString ready = app.path() + QStringLiteral("/ready"), stop = app.path() + QStringLiteral("/stop");
+  const qint64 holder = test::startChild(QStringLiteral("FrameStopChild.DISABLED_HoldsTheCallLock"),
+                                         {"HOLD_CONFIG=" + config, "HOLD_READY=" + ready, "HOLD_STOP=" + stop});
+  test::waitForFile(ready);
+  ASSERT_TRUE(QFileInfo::exists(ready));
+  plug_callwait();
+  const QString answerFile = app.path() + QStringLiteral("/TMP/odg.dat");
+  QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), kLimits);
+  lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/x"))
+        << CURL_CFG_LINE(QStringLiteral("output"), answerFile);
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    auto* button = box ? box->findChild<QPushButton*>() : nullptr;
+    if (!button || button->text() != QStringLiteral("Prekid")) return;
+    poll.stop();
+    shown = box->findChild<QLabel*>()->text();
+    QTest::mouseClick(button, Qt::LeftButton);
+  });
+  poll.start(20);
+  CurlExit exit;
+  const bool ran = CURL_RUN(config, lines, answerFile, kLimits, &exit);
+  poll.stop();
+  setCallWaitView(nullptr);
+  test::touch(stop);
+  EXPECT_EQ(test::waitChild(holder), 0);
+  EXPECT_EQ(shown, CALL_WAIT_TEXT());
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(exit.stopped);
+  EXPECT_FALSE(exit.lockBusy);
+  EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::NotSent);
+  EXPECT_EQ(exit.problem, CURL_STOPPED_TEXT());
+  EXPECT_TRUE(peer.requests().isEmpty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait's box is gone";
+}
+
+}  // namespace
+}  // namespace korvan
