@@ -12,6 +12,7 @@
 #include "common/msg.h"
 #include "einvoice/ui/er_salji_internal.h"
 #include "einvoice/send_answers.h"
+#include "platform/inputblock.h"
 
 namespace korvan {
 namespace {
@@ -26,6 +27,7 @@ struct StatusRun {
   QString xmlPath;
   SendSuccessAction onSuccess;
   bool asked = false;    // the status request was made
+  bool calling = false;  // the status request is running now
   bool outcome = false;  // a good status answer arrived
   QLabel* light = nullptr;
   QLabel* text = nullptr;
@@ -141,7 +143,11 @@ void TIMER_FUNC(StatusRun& r) {
   r.asked = true;
   const EfmCall call = salji::statusCall(r.invoiceId);
   CurlExit curl;
-  if (QByteArray answer; EFM_IZVRSI(call, r.account, &answer, &curl)) {
+  QByteArray answer;
+  r.calling = true;
+  const bool ran = EFM_IZVRSI(call, r.account, &answer, &curl);
+  r.calling = false;
+  if (ran) {
     OBRADI_ODG_STATUS(r, answer);
   } else {
     showRed(r, EFM_ERR_CURL(curl));
@@ -181,7 +187,15 @@ bool DIJALOG_STATUS(const QFont& font, const EfmAccount& account, const QString&
     grid->addWidget(r.light, 0, 0);
     grid->addWidget(r.text, 1, 0);
     grid->addWidget(r.button, 5, 0);
-    QObject::connect(r.button, &QPushButton::clicked, &dlg, &QDialog::accept);
+    // During the status call "Prekid" ends the call (the invoice is then
+    // recorded with its status unknown); otherwise it closes the dialog.
+    r.button->setProperty(platform::kClickableDuringWait, true);
+    QObject::connect(r.button, &QPushButton::clicked, &dlg, [&r, &dlg] {
+      if (r.calling)
+        platform::stopWaits();
+      else
+        dlg.accept();
+    });
     r.timer = new QTimer(&dlg);
     r.timer->setInterval(1000);
     QObject::connect(r.timer, &QTimer::timeout, &dlg, [&r] { TIMER_FUNC(r); });

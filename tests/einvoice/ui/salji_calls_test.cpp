@@ -2,6 +2,7 @@
 // a copy killed in the middle of its call, a user's own curl config, a call
 // file that cannot be written, the user's "Prekid" on a wait.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
@@ -74,7 +75,9 @@ TEST_F(SendCallTest, AnAnswerToAKilledCopysCallIsNeverTakenForAnotherCall) {
   EXPECT_TRUE(requestsTo(QStringLiteral("sales-invoice")).isEmpty()) << "no status asked for another invoice";
   ASSERT_EQ(uploads().size(), 2);
   QFile answer(app.path() + QStringLiteral("/TMP/odg_send.xml"));
-  if (answer.open(QIODevice::ReadOnly)) EXPECT_FALSE(answer.readAll().contains("777"));
+  if (answer.open(QIODevice::ReadOnly)) {
+    EXPECT_FALSE(answer.readAll().contains("777"));
+  }
 }
 
 // Lines a user keeps in ~/.curlrc change nothing of what a send tells: an
@@ -190,6 +193,44 @@ TEST_F(SendCallTest, PrekidOnTheWaitForAnotherCopysCallIsNotSent) {
   EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Greška pri pozivanju 'curl.exe'!\n"
                                                          "Poziv servera je prekinut (Prekid).\nFajl NIJE POSLAT!")});
   EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+// "Prekid" on the status dialog while its status call hangs ends the call at
+// once: the invoice is registered, so it is recorded with its status unknown
+// and the dialog says so, with the stop named.
+TEST_F(SendCallTest, PrekidOnAHungStatusCallEndsItAndKeepsTheRegisteredId) {
+  EFM_SET_LIMITS({.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 60});
+  peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::json(R"({"SalesInvoiceId":9001})")});
+  peer.script("GET", "sales-invoice", {PeerAnswer::silent()});
+  bool clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    // Pressed once the status request has reached the peer.
+    if (clicked || requestsTo(QStringLiteral("sales-invoice")).isEmpty()) return;
+    QWidget* dlg = QApplication::activeModalWidget();
+    auto* button = dlg ? dlg->findChild<QPushButton*>() : nullptr;
+    if (!button || button->text() != QStringLiteral("Prekid")) return;
+    clicked = true;
+    QTest::mouseClick(button, Qt::LeftButton);
+  });
+  poll.start(20);
+  StatusOutcome status;
+  confirm();
+  finishStatus(status);
+  QElapsedTimer took;
+  took.start();
+  const bool sent = send();
+  poll.stop();
+  std::printf("status call stopped after %lld ms\n", static_cast<long long>(took.elapsed()));
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(sent);
+  EXPECT_LT(took.elapsed(), 60000) << "the call ran to its stall limit";
+  EXPECT_EQ(status.text, CURL_ERR() + u'\n' + CURL_STOPPED_TEXT() +
+                             QStringLiteral("\nXML fajl je registrovan pod Id 9001, ali njegov status nije poznat. "
+                                            "Ne šaljite ga ponovo!"));
+  EXPECT_EQ(status.button, QStringLiteral("Razumem"));
+  ASSERT_EQ(actions.size(), 1) << "the registered id is recorded";
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
 // What an upload that did not run tells follows what is known of it.
