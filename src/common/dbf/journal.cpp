@@ -22,7 +22,8 @@ namespace {
 // number, which files existed, each file's size when the save began and
 // when it was to end, the index's change counter then, the record layout, a
 // checksum. Entry: the save's number, the slot, the offset, the length, a
-// checksum of those and the old bytes; then the old bytes.
+// checksum of those and the bytes; then the old bytes and the bytes the save
+// left there (the previous format: the old bytes only).
 constexpr char kMagicOld[8] = {'K', 'R', 'V', 'J', 'R', 'N', 'L', '1'};  // no state block
 constexpr char kMagic[8] = {'K', 'R', 'V', 'J', 'R', 'N', 'L', '2'};
 constexpr int kHeader = 64;
@@ -179,57 +180,79 @@ Parsed parse(File& j, int version, uint32_t nonce) {
       p.malformed = true;
       break;
     }
-    if (pos + kEntry + len > size) break;  // cut short
-    old.resize(qsizetype(len));
-    j.readAt(old.data(), len, pos + kEntry);
+    const int64_t data = version == 2 ? 2 * len : len;
+    if (pos + kEntry + data > size) break;  // cut short
+    old.resize(qsizetype(data));
+    j.readAt(old.data(), data, pos + kEntry);
     const auto* o = reinterpret_cast<const uint8_t*>(old.constData());
-    if (fnv(o, size_t(len), fnv(e, 20)) != get32(e + 20)) break;  // cut short: nothing after it was written
+    if (fnv(o, size_t(data), fnv(e, 20)) != get32(e + 20)) break;  // cut short: nothing after it was written
     if (slot == Journal::Cdx && off == kCounterAt && len == 4 && !p.hasCounterEntry) {
       p.counterEntry = be32(o);
       p.hasCounterEntry = true;
     }
     p.entries.push_back({slot, off, len, pos + kEntry});
-    pos += kEntry + len;
+    pos += kEntry + data;
   }
   return p;
 }
 
 enum class Outcome { None, Replayed, SetAside };
 
-// The table's files as they are now.
+// The table's files as they are now, open for reading.
 struct Current {
-  bool exists[Journal::kSlots] = {false, false, false};
+  std::unique_ptr<File> files[Journal::kSlots];
   int64_t size[Journal::kSlots] = {0, 0, 0};
   uint32_t layout = 0;
   uint32_t counter = 0;
   bool counterRead = false;
+  bool exists(int slot) const { return files[slot] != nullptr; }
 };
 
-Current current(const std::function<QString(int)>& slotPath) {
-  Current c;
+void readCurrent(const std::function<QString(int)>& slotPath, Current* c) {
   for (int s = 0; s < Journal::kSlots; ++s) {
-    File f;
+    auto f = std::make_unique<File>();
     int err = 0;
-    if (!f.open(slotPath(s), false, &err)) {
+    if (!f->open(slotPath(s), false, &err)) {
       if (err == ENOENT) continue;
       fail(EG_OPEN, SC_OPEN, "Ne može se otvoriti fajl za vraćanje dnevnika", slotPath(s), "journal",
            osCodeFromErrno(err));
     }
-    c.exists[s] = true;
-    c.size[s] = f.size();
-    if (s == Journal::Dbf && c.size[s] >= 12) {
+    c->size[s] = f->size();
+    if (s == Journal::Dbf && c->size[s] >= 12) {
       uint8_t b[12];
-      f.readAt(b, 12, 0);
-      c.layout = layoutOf(b);
+      f->readAt(b, 12, 0);
+      c->layout = layoutOf(b);
     }
-    if (s == Journal::Cdx && c.size[s] >= kCounterAt + 4) {
+    if (s == Journal::Cdx && c->size[s] >= kCounterAt + 4) {
       uint8_t b[4];
-      f.readAt(b, 4, kCounterAt);
-      c.counter = be32(b);
-      c.counterRead = true;
+      f->readAt(b, 4, kCounterAt);
+      c->counter = be32(b);
+      c->counterRead = true;
+    }
+    c->files[s] = std::move(f);
+  }
+}
+
+// Every byte an entry keeps holds what the save found there or what it left
+// there (the index's counter aside, which a write-back moves on its own): a
+// save cut at any point, or a write-back cut at any point, leaves no other.
+bool bytesMatch(const Parsed& p, File& j, const Current& c, bool dropIndex) {
+  QByteArray both;
+  for (const Entry& e : p.entries) {
+    if (e.slot == Journal::Cdx && dropIndex) continue;
+    const uint8_t* now = c.files[e.slot]->view(e.off, e.len);
+    if (!now) return false;
+    both.resize(qsizetype(2 * e.len));
+    j.readAt(both.data(), 2 * e.len, e.pos);
+    const auto* old = reinterpret_cast<const uint8_t*>(both.constData());
+    const uint8_t* written = old + e.len;
+    for (int64_t i = 0; i < e.len; ++i) {
+      const int64_t at = e.off + i;
+      if (e.slot == Journal::Cdx && at >= kCounterAt && at < kCounterAt + 4) continue;
+      if (now[i] != old[i] && now[i] != written[i]) return false;
     }
   }
-  return c;
+  return true;
 }
 
 // Whether the journal belongs to the files as they are: a state its save can
@@ -237,7 +260,7 @@ Current current(const std::function<QString(int)>& slotPath) {
 // out (the opening builds the index anew).
 bool belongs(const Parsed& p, const Current& c, bool* dropIndex) {
   *dropIndex = false;
-  if (p.malformed || !c.exists[Journal::Dbf]) return false;
+  if (p.malformed || !c.exists(Journal::Dbf)) return false;
   bool hasEntries[Journal::kSlots] = {false, false, false};
   for (const Entry& e : p.entries) hasEntries[e.slot] = true;
   if (p.version == 1) {
@@ -246,7 +269,7 @@ bool belongs(const Parsed& p, const Current& c, bool* dropIndex) {
     if (!p.hasCounterEntry || !c.counterRead) return false;
     if (!inRange(c.counter, p.counterEntry, counterAfterReplay(p.counterEntry + 3))) return false;
     for (const Entry& e : p.entries)
-      if (!c.exists[e.slot] || e.off + e.len > c.size[e.slot]) return false;
+      if (!c.exists(e.slot) || e.off + e.len > c.size[e.slot]) return false;
     return true;
   }
   if (!p.stateRead) return false;
@@ -256,10 +279,10 @@ bool belongs(const Parsed& p, const Current& c, bool* dropIndex) {
     const bool was = s.present & (1u << i);
     if (!was) {
       // An index made since the save began is another state.
-      if (hasEntries[i] || (i == Journal::Cdx && c.exists[i])) return false;
+      if (hasEntries[i] || (i == Journal::Cdx && c.exists(i))) return false;
       continue;
     }
-    if (!c.exists[i]) {
+    if (!c.exists(i)) {
       if (i == Journal::Cdx) {
         *dropIndex = true;
         continue;
@@ -320,9 +343,10 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
   const int version = readHeader(h, &state, &nonce);
   if (!version || state != kFull) return Outcome::None;
   const Parsed p = parse(j, version, nonce);
-  const Current now = current(slotPath);
+  Current now;
+  readCurrent(slotPath, &now);
   bool dropIndex = false;
-  if (!belongs(p, now, &dropIndex)) {
+  if (!belongs(p, now, &dropIndex) || (p.version == 2 && !bytesMatch(p, j, now, dropIndex))) {
     j.close();
     const QString aside = setAside(journalPath);
     if (aside.isEmpty())
@@ -333,6 +357,7 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
     return Outcome::SetAside;
   }
   // Everything is checked: now the bytes go back.
+  for (auto& f : now.files) f.reset();
   std::unique_ptr<File> files[Journal::kSlots];
   const auto fileOf = [&](int slot) -> File& {
     if (!files[slot]) {
@@ -505,14 +530,13 @@ void Journal::reset() {
   failed_ = false;
   before_.fill(-1);
   for (auto& k : kept_) k.clear();
-  staged_.resize(0);
-  log_.clear();
+  for (auto& w : written_) w.clear();
+  entries_.clear();
 }
 
 void Journal::dropHeld() {
   for (File* f : files_)
     if (f) f->dropHeld();
-  log_.clear();
 }
 
 void Journal::beginChange() {
@@ -572,12 +596,12 @@ void Journal::endChange(bool completed) {
     if (lost) fail(EG_WRITE, SC_WRITE, "Izmena nije upisana", file_.path(), "save");
     return;
   }
-  if (log_.empty()) return;
+  if (std::all_of(written_.begin(), written_.end(), [](const auto& w) { return w.empty(); })) return;
   release();
 }
 
 void Journal::release() {
-  // The journal: header, state, entries, in one write.
+  // The state, and the journal: header, state, entries, in one write.
   State s;
   for (int i = 0; i < kSlots; ++i) {
     File* f = files_[size_t(i)];
@@ -588,16 +612,64 @@ void Journal::release() {
   }
   s.counterBefore = counterBefore_;
   s.counterAfter = counterBefore_;
-  if (File* cdx = files_[Cdx]; cdx && cdx->isOpen() && (s.present & (1u << Cdx)))
+  File* cdx = files_[Cdx];
+  if (cdx && cdx->isOpen() && (s.present & (1u << Cdx)))
     if (const uint8_t* c = cdx->view(kCounterAt, 4)) s.counterAfter = be32(c);
   s.layout = layout_;
-  QByteArray head(kHeader + kState, '\0');
-  auto* hb = reinterpret_cast<uint8_t*>(head.data());
+  QByteArray journal(kHeader + kState, '\0');
+  auto* hb = reinterpret_cast<uint8_t*>(journal.data());
   putHeader(hb, kFull, nonce_);
   putState(hb + kHeader, nonce_, s);
-  const QByteArray fullHeader = head.left(kHeader);
+  const QByteArray fullHeader = journal.left(kHeader);
+  for (const Kept& k : entries_) {
+    const int64_t n = k.old.size();
+    const qsizetype at = journal.size();
+    journal.resize(at + kEntry + 2 * n);
+    auto* e = reinterpret_cast<uint8_t*>(journal.data() + at);
+    std::memset(e, 0, kEntry);
+    put32(e, nonce_);
+    e[4] = uint8_t(k.slot);
+    put64(e + 8, k.off);
+    put32(e + 16, uint32_t(n));
+    std::memcpy(e + kEntry, k.old.constData(), size_t(n));
+    files_[size_t(k.slot)]->readAt(e + kEntry + n, n, k.off);  // what the save leaves there
+    put32(e + 20, fnv(e + kEntry, size_t(2 * n), fnv(e, 20)));
+  }
+  // What goes to the files: every changed byte once, with its final value.
+  // The index's pages lie between an odd change counter and its final
+  // value, so that no reader of another open takes them for whole before;
+  // the memos come before the records that name them, and a file's header
+  // (at its start) after the records it counts.
+  struct Out {
+    int slot;
+    int64_t off;
+    QByteArray bytes;
+  };
+  std::vector<Out> out;
+  const auto take = [&](int slot, int64_t a, int64_t b) {
+    if (a >= b) return;
+    QByteArray bytes(qsizetype(b - a), '\0');
+    files_[size_t(slot)]->readAt(bytes.data(), b - a, a);
+    out.push_back({slot, a, bytes});
+  };
+  const bool counterMoved = s.counterAfter != s.counterBefore;
+  if (!written_[Cdx].empty()) {
+    if (counterMoved) {
+      QByteArray odd(4, '\0');
+      putBe32(reinterpret_cast<uint8_t*>(odd.data()), (s.counterAfter & 1) ? s.counterAfter : s.counterAfter - 1);
+      out.push_back({Cdx, kCounterAt, odd});
+    }
+    for (const auto& [a, b] : written_[Cdx]) {
+      take(Cdx, a, std::min(b, kCounterAt));
+      take(Cdx, std::max(a, kCounterAt + 4), b);
+    }
+    if (counterMoved) take(Cdx, kCounterAt, kCounterAt + 4);
+  }
+  for (int slot : {int(Fpt), int(Dbf)})
+    for (auto it = written_[size_t(slot)].rbegin(); it != written_[size_t(slot)].rend(); ++it)
+      take(slot, it->first, it->second);
   try {
-    file_.writeThrough((head + staged_).constData(), head.size() + staged_.size(), 0);
+    file_.writeThrough(journal.constData(), journal.size(), 0);
     file_.sync();
     if (folderPending_) {
       int err = 0;
@@ -607,6 +679,7 @@ void Journal::release() {
       folderPending_ = false;
     }
   } catch (...) {
+    dropHeld();
     // No byte of the files changed; a journal left full would only put
     // back what they hold.
     try {
@@ -617,20 +690,16 @@ void Journal::release() {
     }
     throw;
   }
-  // The held writes, in the order they were made (so that a reader of
-  // another open meets them as it would have without holding), then the
-  // files to the disk.
+  dropHeld();
   try {
-    std::array<bool, kSlots> written{};
-    for (const Write& w : log_) {
-      files_[size_t(w.slot)]->writeThrough(w.bytes.constData(), w.bytes.size(), w.off);
-      written[size_t(w.slot)] = true;
+    std::array<bool, kSlots> touched{};
+    for (const Out& o : out) {
+      files_[size_t(o.slot)]->writeThrough(o.bytes.constData(), o.bytes.size(), o.off);
+      touched[size_t(o.slot)] = true;
     }
-    dropHeld();
     for (int i = 0; i < kSlots; ++i)
-      if (written[size_t(i)]) files_[size_t(i)]->sync();
+      if (touched[size_t(i)]) files_[size_t(i)]->sync();
   } catch (...) {
-    dropHeld();
     undo(fullHeader);
     throw;
   }
@@ -660,10 +729,22 @@ void Journal::undo(const QByteArray& fullHeader) {
 }
 
 void Journal::hold(File& f, const void* buf, int64_t len, int64_t off) {
-  if (len <= 0) return;
+  const int s = f.journalSlot();
+  if (len <= 0 || s < 0 || s >= kSlots) return;
   stage(f, off, len);
   f.hold(buf, len, off);
-  log_.push_back({f.journalSlot(), off, QByteArray(static_cast<const char*>(buf), qsizetype(len))});
+  // The ranges written, kept merged (adjacent ones too).
+  std::vector<Interval>& w = written_[size_t(s)];
+  const Interval add{off, off + len};
+  auto it = std::partition_point(w.begin(), w.end(), [&](const Interval& i) { return i.second < add.first; });
+  Interval merged = add;
+  auto last = it;
+  for (; last != w.end() && last->first <= add.second; ++last) {
+    merged.first = std::min(merged.first, last->first);
+    merged.second = std::max(merged.second, last->second);
+  }
+  it = w.erase(it, last);
+  w.insert(it, merged);
 }
 
 void Journal::stage(File& f, int64_t off, int64_t len) {
@@ -696,17 +777,10 @@ void Journal::stage(File& f, int64_t off, int64_t len) {
   if (at < b) addGap(at, b);
   for (const auto& [ga, gb] : gaps) {
     const int64_t n = gb - ga;
-    const qsizetype start = staged_.size();
-    staged_.resize(start + kEntry + qsizetype(n));
-    auto* e = reinterpret_cast<uint8_t*>(staged_.data() + start);
-    std::memset(e, 0, kEntry);
-    put32(e, nonce_);
-    e[4] = uint8_t(s);
-    put64(e + 8, ga);
-    put32(e + 16, uint32_t(n));
-    if (const uint8_t* old = f.view(ga, n)) std::memcpy(e + kEntry, old, size_t(n));
-    else f.readAt(e + kEntry, n, ga);
-    put32(e + 20, fnv(e + kEntry, size_t(n), fnv(e, 20)));
+    QByteArray old(qsizetype(n), '\0');
+    if (const uint8_t* b = f.view(ga, n)) std::memcpy(old.data(), b, size_t(n));
+    else f.readAt(old.data(), n, ga);
+    entries_.push_back({s, ga, old});
     kept.push_back({ga, gb});
   }
   if (gaps.empty()) return;

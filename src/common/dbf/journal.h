@@ -7,24 +7,28 @@
 // while the save runs; the bytes they overwrite, as the files held them when
 // the save began, are kept for the journal (bytes a save adds past a file's
 // end need no copy: nothing reaches them until the save is whole). When the
-// save ends: the journal (its header, the state it was made for, and the old
-// bytes) is written and forced to the disk, with its folder when the file is
-// new; then the held writes go to the files in the order they were made, and
-// the files are forced to the disk; then the journal is marked empty and
-// forced to the disk, and only then is the save done. One save is one such
-// group however many pages it changes; a table's group of saves
+// save ends: the journal (its header, the state it was made for, and for
+// each kept range its old bytes and the bytes the save leaves there) is
+// written and forced to the disk, with its folder when the file is new; then
+// every byte the save changed goes to the files once, with its final value
+// (the index's pages between an odd change counter and its final value, the
+// memos before the records that name them, a .dbf's header after its
+// records), and the files are forced to the disk; then the journal is marked
+// empty and forced to the disk, and only then is the save done. One save is
+// one such group however many pages it changes; a table's group of saves
 // (Table::beginGroup) is one save.
 //
 // A journal found full was left by a save that did not end. It is written
 // back only when it belongs to the files as they are: the state it names
 // (each file's size when the save began and when it was to end, the index's
 // change counter then, the record layout) must be one that the cut save can
-// have left, and every entry must lie inside its file as it was when the
-// save began and hold at most one page. One that does not belong is never
-// written back: it is set aside under another name ("<journal>.1", ...) and
-// the user is told once (notice(), dbferror.h). A journal of the previous
-// format names no state; it is written back only when its copy of the
-// index's change counter shows that the index is still the one its save
+// have left, every byte it keeps must hold what the save found there or what
+// it wrote there, and every entry must lie inside its file as it was when
+// the save began and hold at most one page. One that does not belong is
+// never written back: it is set aside under another name ("<journal>.1",
+// ...) and the user is told once (notice(), dbferror.h). A journal of the
+// previous format names no state; it is written back only when its copy of
+// the index's change counter shows that the index is still the one its save
 // changed, else it is set aside too. Index entries are dropped when the
 // index file is gone (it is then built anew by the opening); the counter is
 // kept odd while index pages are put back, so that no reader takes a half
@@ -132,10 +136,10 @@ class Journal {
 
  private:
   using Interval = std::pair<int64_t, int64_t>;
-  struct Write {
+  struct Kept {
     int slot;
     int64_t off;
-    QByteArray bytes;
+    QByteArray old;
   };
   void openFile();
   void reset();
@@ -160,10 +164,10 @@ class Journal {
   std::array<int64_t, kSlots> before_{};
   uint32_t counterBefore_ = 0;
   uint32_t layout_ = 0;
-  std::array<std::vector<Interval>, kSlots> kept_;
+  std::array<std::vector<Interval>, kSlots> kept_;     // ranges whose old bytes are kept
+  std::array<std::vector<Interval>, kSlots> written_;  // ranges the save wrote
   std::vector<Interval> gaps_;
-  QByteArray staged_;  // the entries, old bytes included
-  std::vector<Write> log_;
+  std::vector<Kept> entries_;
 };
 
 }  // namespace korvan::dbf
