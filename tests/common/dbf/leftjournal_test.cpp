@@ -487,4 +487,56 @@ TEST_F(LeftJournal, AnUnreadableJournalRefusesTheOpen) {
   expectReadersAgree(s);
 }
 
+// A write-back cut at any of its writes (the program killed while it puts
+// a save back) leaves a journal that still belongs: the next open writes it
+// back whole. While index pages go back, the index's change counter on the
+// disk stays odd, so that a reader without a lock never takes a half put
+// back index for whole.
+TEST_F(LeftJournal, AWriteBackCutAtAnyWriteIsDoneAgainAndKeepsTheIndexMarked) {
+  leaveFullJournal(base(), 3, &LeftJournal::rowsSave);
+  const FolderFiles left = snapshotFolder(dir.path());
+  struct Cut : WriteObserver {
+    QString cdx;
+    int at = 0, count = 0;
+    QList<uint32_t> counters;  // on the disk before each write of the index
+    int beforeWrite(const QString& path, int64_t, int64_t) override {
+      if (path == cdx) {
+        const QByteArray b = readFile(cdx, 12);
+        counters << (uint32_t(uint8_t(b[8])) << 24 | uint32_t(uint8_t(b[9])) << 16 | uint32_t(uint8_t(b[10])) << 8 |
+                     uint8_t(b[11]));
+      }
+      return ++count == at ? EIO : 0;
+    }
+  };
+  int writes = 0;
+  {
+    Cut all;
+    all.cdx = base() + ".cdx";
+    setWriteObserver(&all);
+    EXPECT_NO_THROW(Table::open(base(), false));
+    setWriteObserver(nullptr);
+    writes = all.count;
+    ASSERT_GT(all.counters.size(), 2);
+    for (int i = 1; i < all.counters.size(); ++i) EXPECT_EQ(all.counters[i] & 1, 1u) << "before index write " << i;
+  }
+  ASSERT_GT(writes, 4);
+  EXPECT_EQ(seen(base()).rows, start);
+  for (int at = 1; at <= writes; ++at) {
+    SCOPED_TRACE("the write-back cut at its write " + std::to_string(at));
+    restoreFolder(dir.path(), left);
+    Cut cut;
+    cut.cdx = base() + ".cdx";
+    cut.at = at;
+    setWriteObserver(&cut);
+    EXPECT_THROW(Table::open(base(), false), DbfError);
+    setWriteObserver(nullptr);
+    ASSERT_TRUE(full(readFile(jrn())));
+    takeNotices();
+    const Seen s = seen(base());
+    EXPECT_TRUE(takeNotices().isEmpty());
+    EXPECT_EQ(s.rows, start);
+    EXPECT_FALSE(full(readFile(jrn())));
+  }
+}
+
 }  // namespace
