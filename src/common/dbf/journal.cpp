@@ -21,13 +21,13 @@ namespace {
 // of the first 16 bytes. In this format the state block follows: the save's
 // number, which files existed, each file's size when the save began and
 // when it was to end, the index's change counter then, the record layout, a
-// checksum. Entry: the save's number, the slot, the offset, the length, a
+// checksum of what the save added past each file's end, a checksum. Entry: the save's number, the slot, the offset, the length, a
 // checksum of those and the bytes; then the old bytes and the bytes the save
 // left there (the previous format: the old bytes only).
 constexpr char kMagicOld[8] = {'K', 'R', 'V', 'J', 'R', 'N', 'L', '1'};  // no state block
 constexpr char kMagic[8] = {'K', 'R', 'V', 'J', 'R', 'N', 'L', '2'};
 constexpr int kHeader = 64;
-constexpr int kState = 80;
+constexpr int kState = 96;
 constexpr int kEntry = 24;
 constexpr uint32_t kFull = 1;
 // An entry holds at most one page of its file, and never crosses one: the
@@ -92,6 +92,7 @@ struct State {
   int64_t after[Journal::kSlots] = {-1, -1, -1};
   uint32_t counterBefore = 0, counterAfter = 0;
   uint32_t layout = 0;  // the .dbf's header length and record length
+  uint32_t tail[Journal::kSlots] = {0, 0, 0};  // checksums of the bytes from before to after
 };
 
 void putState(uint8_t* b, uint32_t nonce, const State& s) {
@@ -105,11 +106,13 @@ void putState(uint8_t* b, uint32_t nonce, const State& s) {
   put32(b + 56, s.counterBefore);
   put32(b + 60, s.counterAfter);
   put32(b + 64, s.layout);
-  put32(b + 76, fnv(b, 76));
+  for (int i = 0; i < Journal::kSlots; ++i) put32(b + 68 + 4 * i, s.tail[i]);
+  put32(b + kState - 4, fnv(b, kState - 4));
 }
 
 bool readState(const uint8_t* b, uint32_t nonce, State* s) {
-  if (get32(b) != nonce || get32(b + 76) != fnv(b, 76)) return false;
+  if (get32(b) != nonce || get32(b + kState - 4) != fnv(b, kState - 4)) return false;
+  for (int i = 0; i < Journal::kSlots; ++i) s->tail[i] = get32(b + 68 + 4 * i);
   s->present = get32(b + 4);
   for (int i = 0; i < Journal::kSlots; ++i) {
     s->before[i] = get64(b + 8 + 8 * i);
@@ -302,6 +305,33 @@ bool belongs(const Parsed& p, const Current& c, bool* dropIndex) {
   return true;
 }
 
+// Whether the files hold all of the save the journal was made for: every
+// size and the index's counter as the save left them, every byte it kept
+// holding what the save wrote there, and what it added past each file's end
+// as it was. Such a save reached the disk before its journal was marked
+// empty (the mark is not forced to the disk: this stands for it).
+bool complete(const Parsed& p, File& j, const Current& c) {
+  if (p.version != 2 || !p.stateRead) return false;
+  const State& s = p.state;
+  for (int i = 0; i < Journal::kSlots; ++i) {
+    if (!(s.present & (1u << i))) continue;
+    if (!c.exists(i) || c.size[i] != s.after[i]) return false;
+    const int64_t n = s.after[i] - s.before[i];
+    const uint8_t* added = n > 0 ? c.files[i]->view(s.before[i], n) : nullptr;
+    if (n > 0 && (!added || fnv(added, size_t(n)) != s.tail[i])) return false;
+  }
+  if ((s.present & (1u << Journal::Cdx)) && (!c.counterRead || c.counter != s.counterAfter)) return false;
+  QByteArray both;
+  for (const Entry& e : p.entries) {
+    const uint8_t* now = c.files[e.slot]->view(e.off, e.len);
+    if (!now) return false;
+    both.resize(qsizetype(2 * e.len));
+    j.readAt(both.data(), 2 * e.len, e.pos);
+    if (std::memcmp(now, both.constData() + e.len, size_t(e.len)) != 0) return false;
+  }
+  return true;
+}
+
 // Moves a journal that does not belong out of the way, under a name of its
 // own that no journal has; the new name, or empty when it cannot be moved.
 QString setAside(const QString& journalPath) {
@@ -326,10 +356,12 @@ QString setAside(const QString& journalPath) {
 }
 
 // Writes back, or sets aside, the journal at journalPath when a save left it
-// full; the caller holds the save lock. Throws (refusing the open or the
-// save) when the journal cannot be read, or belongs but cannot be written
-// back.
-Outcome recover(const QString& journalPath, const std::function<QString(int)>& slotPath) {
+// full; the caller holds the save lock. A journal whose save the files hold
+// whole is only marked empty, unless undo (the save itself failed, and is
+// told so) asks for it to be written back all the same. Throws (refusing the
+// open or the save) when the journal cannot be read, or belongs but cannot be
+// written back.
+Outcome recover(const QString& journalPath, const std::function<QString(int)>& slotPath, bool undo = false) {
   File j;
   int err = 0;
   if (!j.open(journalPath, false, &err, false, true)) {
@@ -356,8 +388,20 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
                .arg(slotPath(Journal::Dbf), aside));
     return Outcome::SetAside;
   }
-  // Everything is checked: now the bytes go back.
+  const bool whole = !undo && complete(p, j, now);
   for (auto& f : now.files) f.reset();
+  if (whole) {
+    // The save is on the disk: only its journal's mark was missing.
+    File w;
+    if (!w.open(journalPath, true, &err, false, true))
+      fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(err));
+    uint8_t empty[kHeader];
+    putHeader(empty, 0, nonce);
+    w.writeThrough(empty, kHeader, 0);
+    w.sync();
+    return Outcome::None;
+  }
+  // Everything is checked: now the bytes go back.
   std::unique_ptr<File> files[Journal::kSlots];
   const auto fileOf = [&](int slot) -> File& {
     if (!files[slot]) {
@@ -616,6 +660,10 @@ void Journal::release() {
   if (cdx && cdx->isOpen() && (s.present & (1u << Cdx)))
     if (const uint8_t* c = cdx->view(kCounterAt, 4)) s.counterAfter = be32(c);
   s.layout = layout_;
+  for (int i = 0; i < kSlots; ++i) {
+    const int64_t n = s.after[i] - s.before[i];
+    if (n > 0) s.tail[i] = fnv(files_[size_t(i)]->view(s.before[i], n), size_t(n));
+  }
   QByteArray journal(kHeader + kState, '\0');
   auto* hb = reinterpret_cast<uint8_t*>(journal.data());
   putHeader(hb, kFull, nonce_);
@@ -703,12 +751,12 @@ void Journal::release() {
     undo(fullHeader);
     throw;
   }
-  // The journal marked empty, on the disk: the save is done.
+  // The save is on the disk. The journal is marked empty, not forced: a
+  // full journal whose save the files hold whole is taken for marked.
   try {
     uint8_t empty[kHeader];
     putHeader(empty, 0, nonce_);
     file_.writeThrough(empty, kHeader, 0);
-    file_.sync();
   } catch (...) {
     undo(fullHeader);  // the save stays whole only undone
     throw;
@@ -722,7 +770,7 @@ void Journal::undo(const QByteArray& fullHeader) {
     uint32_t state = 0, nonce = 0;
     if (!h || !readHeader(h, &state, &nonce) || state != kFull)
       file_.writeThrough(fullHeader.constData(), kHeader, 0);
-    recover(file_.path(), [this](int slot) { return slotPath(slot); });
+    recover(file_.path(), [this](int slot) { return slotPath(slot); }, true);
   } catch (...) {
     // Left full: the next save or open writes it back.
   }
@@ -781,16 +829,17 @@ void Journal::stage(File& f, int64_t off, int64_t len) {
     if (const uint8_t* b = f.view(ga, n)) std::memcpy(old.data(), b, size_t(n));
     else f.readAt(old.data(), n, ga);
     entries_.push_back({s, ga, old});
-    kept.push_back({ga, gb});
   }
   if (gaps.empty()) return;
-  std::sort(kept.begin(), kept.end());
-  size_t n = 0;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (n > 0 && kept[i].first <= kept[n - 1].second) kept[n - 1].second = std::max(kept[n - 1].second, kept[i].second);
-    else kept[n++] = kept[i];
+  // [a, b) is kept now: one interval in place of those it touches.
+  auto from = std::partition_point(kept.begin(), kept.end(), [a](const Interval& k) { return k.second < a; });
+  auto to = from;
+  Interval merged{a, b};
+  for (; to != kept.end() && to->first <= b; ++to) {
+    merged.first = std::min(merged.first, to->first);
+    merged.second = std::max(merged.second, to->second);
   }
-  kept.resize(n);
+  kept.insert(kept.erase(from, to), merged);
 }
 
 }  // namespace korvan::dbf

@@ -13,10 +13,12 @@
 // every byte the save changed goes to the files once, with its final value
 // (the index's pages between an odd change counter and its final value, the
 // memos before the records that name them, a .dbf's header after its
-// records), and the files are forced to the disk; then the journal is marked
-// empty and forced to the disk, and only then is the save done. One save is
-// one such group however many pages it changes; a table's group of saves
-// (Table::beginGroup) is one save.
+// records), and the files are forced to the disk, and the save is done; then
+// the journal is marked empty (as SQLite deletes its journal, without a wait
+// for the disk: a full journal whose save the files hold whole, every size,
+// the counter, every kept byte and what was added past each end as the save
+// left them, counts as marked). One save is one such group however many
+// pages it changes; a table's group of saves (Table::beginGroup) is one save.
 //
 // A journal found full was left by a save that did not end. It is written
 // back only when it belongs to the files as they are: the state it names

@@ -908,14 +908,17 @@ void Table::flush() {
       putMemoBlock(img, f, block);
     }
   }
+  // A record appended in this group has no keys in the index yet.
+  const bool unkeyed = unkeyed_.contains(r);
   QList<QPair<int, QPair<QByteArray, QByteArray>>> changed;
   for (int i = 0; i < tags_.size(); ++i) {
     const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
-    if (ok != nk) changed.append({i, {ok, nk}});
+    if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
   }
   if (!changed.isEmpty()) {
     CdxFile::Writer w(cdx_);
     for (const auto& c : changed) {
+      if (unkeyed) break;
       const std::optional<KeyPos> p = cdx_.lowerBound(tags_[c.first].info.header, c.second.first, r);
       if (!p || p->rec != r || p->key != c.second.first)
         error(EG_CORRUPTION, SC_CORRUPT,
@@ -925,13 +928,14 @@ void Table::flush() {
     }
     for (const auto& c : changed) {
       const int64_t h = tags_[c.first].info.header;
-      cdx_.remove(h, c.second.first, r);
+      if (!unkeyed) cdx_.remove(h, c.second.first, r);
       cdx_.insert(h, c.second.second, r);
     }
     w.commit();
   }
   dbf_.writeAt(img.constData(), img.size(), at);
   save.commit();
+  unkeyed_.remove(r);
   undone.done = true;
   drop.keep = true;
   dirty_ = false;
@@ -961,7 +965,9 @@ void Table::endGroup() {
   } end{this};
   try {
     flush();
+    keyAppended();
   } catch (...) {
+    unkeyed_.clear();
     journal_.endChange(false);
     afterUndo();
     throw;
@@ -974,8 +980,20 @@ void Table::endGroup() {
   }
 }
 
+void Table::keyAppended() {
+  if (unkeyed_.isEmpty()) return;
+  Journal::Save save(journal_);
+  CdxFile::Writer w(cdx_);
+  for (uint32_t r : std::as_const(unkeyed_))
+    for (const TagState& t : std::as_const(tags_)) cdx_.insert(t.info.header, keyOf(t, image(r)), r);
+  w.commit();
+  save.commit();
+  unkeyed_.clear();
+}
+
 void Table::dropGroup() noexcept {
   if (!group_) return;
+  unkeyed_.clear();
   dirty_ = false;
   memoPending_.clear();
   journal_.endChange(false);
@@ -1107,7 +1125,12 @@ bool Table::appendBlank() {
     // The bytes that change go to the journal with the index's, in one write.
     journal_.stage(dbf_, 1, 7);
     journal_.stage(dbf_, at, hdr_.recordLen + 1);
-    if (!tags_.isEmpty()) {
+    if (group_ && !tags_.isEmpty()) {
+      // Its keys go in with its first save or at the group's end: no other
+      // open sees the index before, and this one does not show the record
+      // (stored deleted) until that save.
+      unkeyed_.insert(r);
+    } else if (!tags_.isEmpty()) {
       CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
       for (const TagState& t : std::as_const(tags_))
         cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);

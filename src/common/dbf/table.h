@@ -205,6 +205,8 @@ class Table {
   void unlockRecord(uint32_t recno);
   void unlockAppendByte();
   void endGroupLocks();
+  // Puts the keys of the group's records that no save wrote yet into the index.
+  void keyAppended();
   // After a save was undone or dropped: what this open remembers of the
   // index is forgotten (an exclusive open trusts it without a look).
   void afterUndo() noexcept;
@@ -238,6 +240,7 @@ class Table {
   bool group_ = false;
   QSet<uint32_t> groupLocks_;  // released in the group, held until its end
   bool groupAppend_ = false;
+  QSet<uint32_t> unkeyed_;  // appended in the group, not in the index yet
 };
 
 }  // namespace korvan::dbf

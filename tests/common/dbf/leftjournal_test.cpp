@@ -55,12 +55,12 @@ void writeFile(const QString& p, const QByteArray& b) {
 }
 
 // The journal's file format, as far as a forger needs it: a 64-byte header
-// (magic, state, save number, checksum of the first 16 bytes), an 80-byte
+// (magic, state, save number, checksum of the first 16 bytes), a 96-byte
 // state block, then entries of 24 bytes (number, slot, offset, length n,
 // checksum of those 20 bytes and the data) each followed by its data: the n
 // old bytes and the n bytes the save left there. The previous format had no
 // state block and only the old bytes.
-constexpr int kHeader = 64, kState = 80, kEntry = 24;
+constexpr int kHeader = 64, kState = 96, kEntry = 24;
 uint32_t checksum(const uint8_t* p, size_t n, uint32_t seed = 2166136261u) {
   uint64_t h = 0xcbf29ce484222325ull ^ seed;
   size_t i = 0;
