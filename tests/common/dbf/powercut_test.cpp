@@ -209,6 +209,7 @@ TEST_F(PowerCut, EveryCutLeavesTheTableAsBeforeOrAfterTheSaveAndKeepsWhatWasSave
       t->put("NAME", QString("Grupa %1").arg(i));
       t->unlock();
     }
+    ASSERT_TRUE(t->appendBlank());  // never filled: hidden, but in the index
     t->go(40);
     ASSERT_TRUE(t->lock());
     t->put("NAME", QString("Izmenjen u grupi"));
@@ -281,7 +282,7 @@ TEST_F(PowerCut, EveryCutLeavesTheTableAsBeforeOrAfterTheSaveAndKeepsWhatWasSave
   }
   EXPECT_EQ(dbfreadRecords(work.path() + "/rows.dbf").size(), saved.last().size());
   const QList<QPair<QString, uint32_t>> dumped = indexDump(work.path() + "/rows.cdx", "KEY");
-  EXPECT_EQ(dumped.size(), 120 + 1 + 1 + 8);
+  EXPECT_EQ(dumped.size(), 120 + 1 + 1 + 8 + 1);  // every record, the hidden ones too
 }
 
 }  // namespace
