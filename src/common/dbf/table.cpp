@@ -964,8 +964,7 @@ void Table::endGroup() {
     }
   } end{this};
   try {
-    flush();
-    keyAppended();
+    flush();  // the last record appended too: every record of the group has its keys now
   } catch (...) {
     unkeyed_.clear();
     journal_.endChange(false);
@@ -978,17 +977,6 @@ void Table::endGroup() {
     afterUndo();
     throw;
   }
-}
-
-void Table::keyAppended() {
-  if (unkeyed_.isEmpty()) return;
-  Journal::Save save(journal_);
-  CdxFile::Writer w(cdx_);
-  for (uint32_t r : std::as_const(unkeyed_))
-    for (const TagState& t : std::as_const(tags_)) cdx_.insert(t.info.header, keyOf(t, image(r)), r);
-  w.commit();
-  save.commit();
-  unkeyed_.clear();
 }
 
 void Table::dropGroup() noexcept {

@@ -205,8 +205,6 @@ class Table {
   void unlockRecord(uint32_t recno);
   void unlockAppendByte();
   void endGroupLocks();
-  // Puts the keys of the group's records that no save wrote yet into the index.
-  void keyAppended();
   // After a save was undone or dropped: what this open remembers of the
   // index is forgotten (an exclusive open trusts it without a look).
   void afterUndo() noexcept;

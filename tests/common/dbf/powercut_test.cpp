@@ -209,7 +209,7 @@ TEST_F(PowerCut, EveryCutLeavesTheTableAsBeforeOrAfterTheSaveAndKeepsWhatWasSave
       t->put("NAME", QString("Grupa %1").arg(i));
       t->unlock();
     }
-    ASSERT_TRUE(t->appendBlank());  // never filled: hidden, but in the index
+    ASSERT_TRUE(t->appendBlank());  // left blank: its blank keys go into the index
     t->go(40);
     ASSERT_TRUE(t->lock());
     t->put("NAME", QString("Izmenjen u grupi"));
