@@ -539,4 +539,43 @@ TEST_F(LeftJournal, AWriteBackCutAtAnyWriteIsDoneAgainAndKeepsTheIndexMarked) {
   }
 }
 
+// Opens the table at TABLE once GO exists and writes the notices it was
+// given into TOLD.
+TEST(LeftJournalChild, DISABLED_Open) {
+  if (!isChild()) GTEST_SKIP();
+  waitForFile(qEnvironmentVariable("GO"));
+  auto t = Table::open(qEnvironmentVariable("TABLE"), false);
+  ASSERT_TRUE(t);
+  QFile told(qEnvironmentVariable("TOLD"));
+  ASSERT_TRUE(told.open(QIODevice::WriteOnly));
+  told.write(takeNotices().join('\n').toUtf8());
+}
+
+// Two copies open the table at once beside a stale journal: it is set aside
+// once, told by one of them, and no byte of the table changes.
+TEST_F(LeftJournal, TwoCopiesOpeningAtOnceSetAStaleJournalAsideOnce) {
+  const QByteArray j = takenJournal();
+  growTable();
+  writeFile(jrn(), j);
+  const FolderFiles table = tableFiles(base());
+  const QString go = outside.path() + "/go";
+  QList<qint64> copies;
+  for (int i = 0; i < 2; ++i)
+    copies << startChild("LeftJournalChild.DISABLED_Open", {"TABLE=" + base(), "GO=" + go,
+                                                            "TOLD=" + outside.path() + "/told" + QString::number(i)});
+  ASSERT_TRUE(korvan::test::touch(go));
+  for (qint64 c : copies) EXPECT_EQ(waitChild(c), 0);
+  QStringList told;
+  for (int i = 0; i < 2; ++i) {
+    const QByteArray t = readFile(outside.path() + "/told" + QString::number(i));
+    if (!t.isEmpty()) told << QString::fromUtf8(t);
+  }
+  ASSERT_EQ(told.size(), 1) << told.join(" / ").toStdString();
+  EXPECT_TRUE(told[0].contains(aside())) << told[0].toStdString();
+  EXPECT_FALSE(QFileInfo::exists(jrn()));
+  EXPECT_FALSE(QFileInfo::exists(jrn() + ".2"));
+  EXPECT_EQ(readFile(aside()), j);
+  EXPECT_EQ(tableFiles(base()), table);
+}
+
 }  // namespace
