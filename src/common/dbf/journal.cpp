@@ -778,7 +778,11 @@ void Journal::undo(const QByteArray& fullHeader) {
 
 void Journal::hold(File& f, const void* buf, int64_t len, int64_t off) {
   const int s = f.journalSlot();
-  if (len <= 0 || s < 0 || s >= kSlots) return;
+  if (len <= 0) return;
+  if (s < 0 || s >= kSlots) {
+    f.writeThrough(buf, len, off);  // no table file of this journal
+    return;
+  }
   stage(f, off, len);
   f.hold(buf, len, off);
   // The ranges written, kept merged (adjacent ones too).
