@@ -9,7 +9,9 @@
 #include "common/dbf/fileio.h"
 #include "common/dbf/table.h"
 #include "dbftest.h"
+#include "common/libdbf.h"
 #include "support/cutsave.h"
+#include "support/scriptedpresenter.h"
 #include "support/qstringprint.h"
 
 #include <QDir>
@@ -464,6 +466,10 @@ TEST_F(LeftJournal, AnUnreadableJournalRefusesTheOpen) {
       } catch (const DbfError& e) {
         said = (e.info().description + "|" + e.info().fileName + "|" + e.info().operation).toUtf8();
       }
+      // And as the program opens it: told, and not opened.
+      korvan::ScriptedPresenter boxes;
+      const bool opened = korvan::OTVORI(base(), false, "REDOVI", "REDOVI", {}, {});
+      said += "\n" + QByteArray(opened ? "opened" : "not opened") + "|" + boxes.texts().join("|").toUtf8();
     }
     if (::write(pipe[1], said.constData(), size_t(said.size())) < 0) ::_exit(2);
     ::_exit(0);
@@ -475,7 +481,10 @@ TEST_F(LeftJournal, AnUnreadableJournalRefusesTheOpen) {
   ::close(pipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_EQ(QString::fromUtf8(said), QString::fromUtf8("Dnevnik izmena se ne može pročitati|") + jrn() + "|journal");
+  EXPECT_EQ(QString::fromUtf8(said), QString::fromUtf8("Dnevnik izmena se ne može pročitati|") + jrn() +
+                                         "|journal\nnot opened|" +
+                                         QString::fromUtf8("Dnevnik izmena se ne može pročitati: ") + jrn() +
+                                         " (DOS Error 5)\r\nBaza REDOVI nije otvorena.");
   EXPECT_EQ(tableFiles(base()), table);
   ASSERT_EQ(::chmod(QFile::encodeName(jrn()).constData(), 0644), 0);
   EXPECT_EQ(readFile(jrn()), journal);
