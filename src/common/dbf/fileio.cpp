@@ -27,7 +27,6 @@ bool g_diskSyncs = true;
 }  // namespace
 
 void setWriteObserver(WriteObserver* o) { g_observer = o; }
-WriteObserver* writeObserver() { return g_observer; }
 void setDiskSyncs(bool on) { g_diskSyncs = on; }
 
 bool syncFolderOf(const QString& file, int* err) {

@@ -36,9 +36,6 @@ class File {
   void close();
   bool isOpen() const { return fd_ >= 0; }
   bool writable() const { return writable_; }
-  // This open made the file (a new name in its folder, not yet on the disk
-  // until the folder is synced).
-  bool created() const { return created_; }
   const QString& path() const { return path_; }
   int fd() const { return fd_; }
 
@@ -64,7 +61,6 @@ class File {
   // see it; dropHeld() forgets every held write (after the journal wrote
   // them through, or when the save is dropped).
   void hold(const void* buf, int64_t len, int64_t off);
-  bool holding() const { return held_.on; }
   void dropHeld();
   // The journal (and its slot in it) that keeps this file's old bytes;
   // stays across open() and close().
@@ -99,7 +95,7 @@ class File {
   };
   int fd_ = -1;
   bool writable_ = false;
-  bool created_ = false;
+  bool created_ = false;  // this open made the file
   Held held_;
   QString path_;
   uint8_t* map_ = nullptr;
@@ -133,7 +129,6 @@ class WriteObserver {
 };
 // Installs o (not owned); nullptr removes it.
 void setWriteObserver(WriteObserver* o);
-WriteObserver* writeObserver();
 
 // Whether syncs reach the disk (the default). A test program turns them off
 // for speed; the write observer is still told of every sync, so the order
