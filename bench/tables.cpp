@@ -241,7 +241,9 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     const std::vector<int> bigIds = korvan::bench::buildInvoice(big, large);
     if (bigIds.empty()) return 1;
-    std::printf("records: %d, built in %.1f s\n", large, since(t0));
+    const double built = since(t0);
+    std::printf("records: %d, appended with their keys in groups in %.1f s\n", large, built);
+    std::printf("RESULT append_large_us %.2f\n", built * 1e6 / large);
     const double bigSeek = seekUs(big, bigIds, &found);
     std::printf("exact seek: %.2f us (%d of 100000 found)\n", bigSeek, found);
     std::printf("RESULT seek_large_us %.3f\n", bigSeek);
