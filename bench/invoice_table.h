@@ -24,8 +24,10 @@ inline const dbf::Structure& invoiceStructure() {
 inline QString invoiceKey(int id) { return QString::number(id).rightJustified(20); }
 
 // The ids in the order appended. Every fourth row is incoming unless
-// allOutgoing. Each append is timed by the caller around this call.
-inline std::vector<int> buildInvoice(const QString& path, int n, bool allOutgoing = false) {
+// allOutgoing. Each append is timed by the caller around this call. The rows
+// are saved in groups of `batch` (one wait for the disk each), as a download
+// of many invoices would save them.
+inline std::vector<int> buildInvoice(const QString& path, int n, bool allOutgoing = false, int batch = 2000) {
   dbf::Table::create(path, invoiceStructure());
   {
     auto t = dbf::Table::open(path, true);
@@ -38,6 +40,7 @@ inline std::vector<int> buildInvoice(const QString& path, int n, bool allOutgoin
   auto t = dbf::Table::open(path, false);  // shared, as the program opens it
   t->setOrder(1);
   for (int i = 0; i < n; ++i) {
+    if (i % batch == 0) t->beginGroup();
     if (!t->appendBlank()) {
       std::fprintf(stderr, "append failed\n");
       return {};
@@ -50,6 +53,7 @@ inline std::vector<int> buildInvoice(const QString& path, int n, bool allOutgoin
     t->put(7, (i % 100000) / 100.0);
     t->put(9, QDate(2022, 12, 14));
     t->unlock();
+    if ((i + 1) % batch == 0 || i + 1 == n) t->endGroup();
   }
   t->close();
   return ids;

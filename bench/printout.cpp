@@ -2,7 +2,8 @@
 // (offscreen): NAPRAVI_PDF, split into the saves of the buyer and the
 // articles that precede every printout and the layout, against the bare
 // painter drawing the same texts and lines (as bench/layout does); the
-// making of the printout's blocks from the grid. Best of several runs.
+// making of the printout's blocks from the grid. The figures of one run, the
+// median of several.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "barepainter.h"
 #include "common/apppath.h"
@@ -84,34 +86,43 @@ int main(int argc, char** argv) {
     return 1;
   }
   print::setSurfaceFactory(nullptr);
-  double bestSaves = 1e300, bestPrintout = 1e300, bestBare = 1e300;
+  // Each run times the saves, then the printout (which saves again before it
+  // lays out), then the bare painter: its layout is its printout less its
+  // saves. The figures printed are those of one run, the one whose layout is
+  // the median: a difference of two bests from different runs can come out
+  // anywhere between nothing and the whole printout.
+  struct Run {
+    double saves, printout, layout, bare;
+  };
+  std::vector<Run> all;
   for (int i = 0; i < runs; ++i) {
+    Run r{};
     t0 = Clock::now();
     w->ZAPAMTI_KOMIT();
     w->ZAPAMTI_ARTIKLE();
-    const double saves = ms(t0);
+    r.saves = ms(t0);
     t0 = Clock::now();
     if (w->NAPRAVI_PDF(true).isEmpty()) {
       std::fprintf(stderr, "the printout was not written\n");
       return 1;
     }
-    const double printout = ms(t0);
+    r.printout = ms(t0);
     t0 = Clock::now();
     if (!print::bench::bare(dir.filePath("bare.pdf"), noting.drawn)) {
       std::fprintf(stderr, "the bare PDF was not written\n");
       return 1;
     }
-    bestBare = std::min(bestBare, ms(t0));
-    bestSaves = std::min(bestSaves, saves);
-    bestPrintout = std::min(bestPrintout, printout);
+    r.bare = ms(t0);
+    r.layout = r.printout - r.saves;
+    all.push_back(r);
   }
-  // The printout saves again before it lays out: its layout is what is left.
-  const double layout = std::max(0.0, bestPrintout - bestSaves);
-  std::printf("RESULT printout_ms %.1f\n", bestPrintout);
-  std::printf("RESULT saves_ms %.1f\n", bestSaves);
-  std::printf("RESULT layout_ms %.1f\n", layout);
-  std::printf("RESULT bare_ms %.1f\n", bestBare);
-  std::printf("RESULT ratio %.2f\n", layout / bestBare);
+  std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.layout < b.layout; });
+  const Run& run = all[all.size() / 2];
+  std::printf("RESULT printout_ms %.1f\n", run.printout);
+  std::printf("RESULT saves_ms %.1f\n", run.saves);
+  std::printf("RESULT layout_ms %.1f\n", run.layout);
+  std::printf("RESULT bare_ms %.1f\n", run.bare);
+  std::printf("RESULT ratio %.2f\n", run.layout / run.bare);
 
   StampaUlaz in;
   in.godina = QStringLiteral("2022");

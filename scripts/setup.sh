@@ -26,6 +26,8 @@ packages=(
   python3-openpyxl poppler-utils python3-pyftpdlib
   # the checking build: clang's sanitizers and libFuzzer
   clang libclang-rt-14-dev
+  # benchmarks: SQLite, the reference for the tables' cost of the disk
+  libsqlite3-dev
 )
 
 missing=()

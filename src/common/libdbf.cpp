@@ -25,6 +25,12 @@ std::function<bool(const QString&)>& migrationHook() {
   return h;
 }
 
+// What the engine did on its own (a journal that did not belong, set
+// aside) is told once, before anything else about the table.
+void tellNotices() {
+  for (const QString& n : dbf::takeNotices()) MSG(n);
+}
+
 QString locked(const QString& title, const char* where) {
   return "BAZA " + title + " JE ZAKLJUCANA !\r\n" + where;
 }
@@ -107,6 +113,7 @@ bool OTVORI(const QString& path, bool exclusive, const QString& title, const QSt
       if (errorText) *errorText = text;
       return false;
     }
+    tellNotices();
     return MSG(text);
   };
   // A create, an index build or the undoing of a crashed save that cannot
@@ -148,6 +155,7 @@ bool OTVORI(const QString& path, bool exclusive, const QString& title, const QSt
 
     if (!dbf::isUsed(alias) && !NET_USE2(base, exclusive, 3, alias, false)) return report(locked(title, "REINDEX"));
     setControllingOrder(alias, indexes);
+    if (!silent) tellNotices();
     return true;
   } catch (const dbf::DbfError& e) {
     const QString text = writeFailure(e.info());
@@ -185,7 +193,8 @@ bool PROVERI_TIPOVE(const dbf::Structure& list, const dbf::Structure& stored) {
 }
 
 QString writeFailure(const dbf::ErrorInfo& e) {
-  if (e.genCode != dbf::EG_WRITE && e.genCode != dbf::EG_CREATE) return {};
+  const bool journal = e.genCode == dbf::EG_OPEN && e.operation == QLatin1String("journal");
+  if (e.genCode != dbf::EG_WRITE && e.genCode != dbf::EG_CREATE && !journal) return {};
   QString text = e.description + ": " + e.fileName;
   if (e.osCode) text += QString(" (DOS Error %1)").arg(e.osCode);
   return text;
@@ -194,10 +203,12 @@ QString writeFailure(const dbf::ErrorInfo& e) {
 bool upisan(const std::function<void()>& save) {
   try {
     save();
+    tellNotices();
     return true;
   } catch (const dbf::DbfError& e) {
     const QString text = writeFailure(e.info());
     if (text.isEmpty()) throw;
+    tellNotices();
     return MSG(text + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
   }
 }

@@ -30,8 +30,11 @@ using IndexList = QList<IndexDef>;
 // when the index file is missing, then opens it shared or exclusive. confirm
 // (when given) is asked before a migration; false keeps the old table. On
 // failure false after a message, or with silent the text in *errorText; a
-// create or index build that cannot write (a full disk) fails so too, its
-// text writeFailure's and "Baza <title> nije otvorena.".
+// create or index build that cannot write (a full disk), or a journal left
+// beside the table that cannot be read or written back, fails so too, its
+// text writeFailure's and "Baza <title> nije otvorena.". What the engine did
+// on its own meanwhile (a journal set aside) is shown first (not when silent:
+// then the next call that shows anything shows it).
 bool OTVORI(const QString& path, bool exclusive, const QString& title, const QString& alias,
             const IndexList& indexes, const dbf::Structure& structure,
             const std::function<bool()>& confirm = {}, bool silent = false, QString* errorText = nullptr);
@@ -66,14 +69,16 @@ bool ADD_REC(double seconds);
 enum class KeyedAppend { Added, Present, Failed };
 KeyedAppend addRecordOnce(double seconds, const std::function<bool()>& present, const std::function<void()>& putKey);
 
-// A write the engine could not make (a full disk, a failed write or create).
-// The engine undoes a save whose write fails, so the program can go on.
-// writeFailure: the text that tells it, "<what failed>: <file> (DOS Error n)";
-// empty for every other error.
+// A write the engine could not make (a full disk, a failed write or create),
+// or a journal it could not read, write back or set aside. The engine undoes
+// a save whose write fails, so the program can go on. writeFailure: the text
+// that tells it, "<what failed>: <file> (DOS Error n)"; empty for every
+// other error.
 QString writeFailure(const dbf::ErrorInfo& e);
 // Runs one save (its puts and the flush that writes them). A failed write is
 // shown (MSG): writeFailure's text and "Izmena nije upisana u bazu."; the
-// answer is then false. Every other error passes on.
+// answer is then false. Every other error passes on. What the engine did on
+// its own meanwhile (a journal set aside) is shown first.
 bool upisan(const std::function<void()>& save);
 
 // Record helpers.

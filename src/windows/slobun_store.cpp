@@ -72,6 +72,7 @@ void MySLOBUN::ZAPAMTI_KOMIT() {
 void MySLOBUN::ZAPAMTI_ARTIKLE() {
   bool opened = false;
   if (!OTVORI_ART(opened)) return;
+  QList<SlobunArtikal> articles;
   for (int r = 1; r <= oTABELA->rowCount(); ++r) {
     if (VRATI_STR_VREDNOST(QStringLiteral("VREDP"), r).isEmpty()) continue;
     // A rate or price that shows asterisks is not known: it never overwrites a stored one.
@@ -84,10 +85,13 @@ void MySLOBUN::ZAPAMTI_ARTIKLE() {
                           .jmere = VRATI_STR_VREDNOST(QStringLiteral("ART_JMERE"), r),
                           .stopa = VRATI_NUM_VREDNOST(QStringLiteral("STOPA"), r),
                           .cenb = VRATI_NUM_VREDNOST(QStringLiteral("CENB"), r)};
-    // A failed write (a full disk) is told once: the rows after it would fail
-    // alike, and the next save writes every row again.
-    if (!upisan([&a] { report(UPISI_ARTIKAL(a)); })) break;
+    articles << a;
   }
+  // One save of every row: a failed write (a full disk) is told once, no row
+  // is written, and the next save writes every row again.
+  QList<SlogIshod> outcomes;
+  if (upisan([&] { outcomes = UPISI_ARTIKLE(articles); }))
+    for (SlogIshod o : std::as_const(outcomes)) report(o);
   ZATVORI_AKO(QStringLiteral("ART"), opened);
 }
 

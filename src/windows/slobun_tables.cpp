@@ -33,6 +33,23 @@ bool seekExact(dbf::Table& t, int tag, const QString& field, const QString& text
   return t.seekBytes(dbf::encodeText(text, t.field(t.fieldPos(field)).len), false, true);
 }
 
+// The saves f makes reach the disk as one save of the table (an appended
+// record is two saves otherwise: the blank record and its values), unless
+// they are part of a caller's group already.
+template <typename F>
+auto asOneSave(dbf::Table& t, F&& f) {
+  if (t.inGroup()) return f();
+  t.beginGroup();
+  try {
+    auto r = f();
+    t.endGroup();
+    return r;
+  } catch (...) {
+    t.dropGroup();
+    throw;
+  }
+}
+
 // Found: lock it; else append. Then write and commit.
 SlogIshod lockOrAppend(dbf::Table& t, bool found, double seconds, const std::function<void(dbf::Table&)>& write) {
   if (found ? !REC_LOCK(seconds) : !ADD_REC(seconds))
@@ -92,8 +109,9 @@ void ZATVORI_AKO(const QString& alias, bool opened) {
 SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds) {
   dbf::selectArea(kKomit);
   dbf::Table& t = dbf::current();
-  const bool found = seekExact(t, 1, QStringLiteral("PIB"), k.pib);
-  return lockOrAppend(t, found, lockSeconds, [&k](dbf::Table& r) {
+  return asOneSave(t, [&] {
+    const bool found = seekExact(t, 1, QStringLiteral("PIB"), k.pib);
+    return lockOrAppend(t, found, lockSeconds, [&k](dbf::Table& r) {
     r.put(QStringLiteral("PIB"), k.pib);
     r.put(QStringLiteral("NAZIV"), k.naziv);
     r.put(QStringLiteral("ADRESA"), k.adresa);
@@ -103,23 +121,36 @@ SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds) {
     r.put(QStringLiteral("MATBROJ"), k.matbroj);
     r.put(QStringLiteral("JBKJS"), k.jbkjs);
     r.put(QStringLiteral("UGOVOR"), k.ugovor);
+    });
   });
 }
 
 SlogIshod UPISI_ARTIKAL(const SlobunArtikal& a, double lockSeconds) {
   dbf::selectArea(kArt);
   dbf::Table& t = dbf::current();
-  // A key of only blanks is no key: padded, it would find an article stored without one.
-  bool found = !a.sifra.trimmed().isEmpty() && seekExact(t, 1, QStringLiteral("SIFRA"), a.sifra);
-  if (!found && !a.barkod.trimmed().isEmpty()) found = seekExact(t, 2, QStringLiteral("BARKOD"), a.barkod);
-  if (!found && !a.naziv.trimmed().isEmpty()) found = seekExact(t, 3, QStringLiteral("NAZIV"), a.naziv);
-  return lockOrAppend(t, found, lockSeconds, [&a](dbf::Table& r) {
-    r.put(QStringLiteral("SIFRA"), a.sifra);
-    r.put(QStringLiteral("BARKOD"), a.barkod);
-    r.put(QStringLiteral("NAZIV"), a.naziv);
-    r.put(QStringLiteral("JMERE"), a.jmere);
-    r.put(QStringLiteral("STOPA"), a.stopa);
-    r.put(QStringLiteral("CENB"), a.cenb);
+  return asOneSave(t, [&] {
+    // A key of only blanks is no key: padded, it would find an article stored without one.
+    bool found = !a.sifra.trimmed().isEmpty() && seekExact(t, 1, QStringLiteral("SIFRA"), a.sifra);
+    if (!found && !a.barkod.trimmed().isEmpty()) found = seekExact(t, 2, QStringLiteral("BARKOD"), a.barkod);
+    if (!found && !a.naziv.trimmed().isEmpty()) found = seekExact(t, 3, QStringLiteral("NAZIV"), a.naziv);
+    return lockOrAppend(t, found, lockSeconds, [&a](dbf::Table& r) {
+      r.put(QStringLiteral("SIFRA"), a.sifra);
+      r.put(QStringLiteral("BARKOD"), a.barkod);
+      r.put(QStringLiteral("NAZIV"), a.naziv);
+      r.put(QStringLiteral("JMERE"), a.jmere);
+      r.put(QStringLiteral("STOPA"), a.stopa);
+      r.put(QStringLiteral("CENB"), a.cenb);
+    });
+  });
+}
+
+QList<SlogIshod> UPISI_ARTIKLE(const QList<SlobunArtikal>& list, double lockSeconds) {
+  dbf::selectArea(kArt);
+  dbf::Table& t = dbf::current();
+  return asOneSave(t, [&] {
+    QList<SlogIshod> out;
+    for (const SlobunArtikal& a : list) out << UPISI_ARTIKAL(a, lockSeconds);
+    return out;
   });
 }
 

@@ -5,10 +5,12 @@
 // for the pickers.
 //
 // The save functions answer what happened to each record; the window shows
-// the messages. A write that fails (a full disk) throws the engine's error
-// after the engine has undone that record's save (see upisan in
-// common/libdbf.h). OTVORI shows its own message when a table cannot be
-// opened, made or indexed.
+// the messages. Each call's saves reach the disk as one save of the table
+// (one wait for the disk, not one per record), on the disk when it returns;
+// the table's save lock is held meanwhile. A write that fails (a full disk)
+// throws the engine's error after the engine has undone that call's saves,
+// all of them (see upisan in common/libdbf.h). OTVORI shows its own message
+// when a table cannot be opened, made or indexed.
 // Texts are stored as given, cut at the field width (never inside a
 // character); lookups pad the text to the field width and find only that key.
 #include <QList>
@@ -55,6 +57,10 @@ SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds = 4);
 // empty or all blanks), overwritten with all six values; else appended. ART
 // must be open.
 SlogIshod UPISI_ARTIKAL(const SlobunArtikal& a, double lockSeconds = 4);
+// The articles in order, each as UPISI_ARTIKAL, as one save; what happened
+// to each, in the same order. The caller shows the messages once this has
+// returned, so that no message waits for the user while the save lock is held.
+QList<SlogIshod> UPISI_ARTIKLE(const QList<SlobunArtikal>& list, double lockSeconds = 4);
 
 // The stored buyer with exactly this PIB, trailing blanks trimmed; nullopt
 // when there is none (an empty PIB finds none). KOMIT must be open.

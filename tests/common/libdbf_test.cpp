@@ -4,6 +4,7 @@
 #include "libdbf_fixture.h"
 
 #include "common/dbf/fileio.h"
+#include "support/cutsave.h"
 
 using namespace korvan;
 using namespace korvan::libdbftest;
@@ -245,6 +246,68 @@ TEST_F(Opening, AMissingIndexIsRebuiltAndANewEntryWaitsForIt) {
   EXPECT_EQ(dbf::area("ART")->tagCount(), 4);
   EXPECT_EQ(dbf::area("ART")->tagName(4), "ART4");
   expectTagSound(*dbf::area("ART"), baze("ART.cdx"), 4);
+}
+
+// Deleting a damaged index is the usual remedy; a journal of a save cut
+// short beside the table puts the records and memos back and leaves the
+// index to the opening, which builds it anew.
+TEST_F(Opening, ADeletedIndexBesideTheJournalOfACutSaveIsBuiltAnew) {
+  ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
+  fillInvoices("INVOICE", 30);
+  const QList<QStringList> before = rows(*dbf::area("INVOICE"));
+  dbf::closeArea("INVOICE");
+  const auto save = [this](dbf::WriteObserver* o) {
+    auto t = dbf::Table::open(baze("INVOICE"), false);
+    ASSERT_TRUE(t);
+    dbf::setWriteObserver(o);
+    try {
+      t->beginGroup();
+      t->go(2);
+      ASSERT_TRUE(t->lock());
+      t->put("INV_ID", id20(9999));
+      t->put("XML", QString("<Invoice>izmenjen</Invoice>").repeated(40));
+      ASSERT_TRUE(t->appendBlank());
+      t->put("INV_ID", id20(5000));
+      t->endGroup();
+    } catch (const dbf::DbfError&) {
+    }
+    dbf::setWriteObserver(nullptr);
+  };
+  // The save cut once its index pages and memo and the first write of its
+  // records are in the files.
+  struct FirstRecords : dbf::WriteObserver {
+    int tableWrites = 0, atRecords = 0;
+    int beforeWrite(const QString& path, int64_t, int64_t) override {
+      if (path.endsWith(".jrn")) return 0;
+      ++tableWrites;
+      if (!atRecords && path.endsWith(".dbf")) atRecords = tableWrites;
+      return 0;
+    }
+  } count;
+  const dbf::test::FolderFiles folder = dbf::test::snapshotFolder(baze());
+  save(&count);
+  ASSERT_GT(count.atRecords, 1);
+  dbf::test::restoreFolder(baze(), folder);
+  test::CutSave cut(count.atRecords);
+  save(&cut);
+  ASSERT_TRUE(cut.cut());
+  ASSERT_NE(bytes(baze("INVOICE.dbf")), folder.at("INVOICE.dbf"));
+  ASSERT_TRUE(QFile::remove(baze("INVOICE.cdx")));
+
+  ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice))
+      << boxes.texts().join("|").toStdString();
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+  dbf::Table& t = *dbf::area("INVOICE");
+  EXPECT_EQ(rows(t), before);
+  ASSERT_EQ(t.tagCount(), 1);
+  expectTagSound(t, baze("INVOICE.cdx"), 1);
+  EXPECT_EQ(dbfreadRecords(baze("INVOICE.dbf")).size(), before.size());
+  // And it saves on.
+  ASSERT_TRUE(t.seek("I" + id20(1001)));
+  ASSERT_TRUE(REC_LOCK(4));
+  t.put("STATUS", QString("Poslato"));
+  t.unlock();
+  expectTagSound(t, baze("INVOICE.cdx"), 1);
 }
 
 TEST_F(Opening, TablesCopiedFromWindowsAreFoundAndKeepTheirNames) {

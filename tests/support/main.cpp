@@ -4,12 +4,16 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+#include "common/dbf/fileio.h"
 #include "support/peer.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // A child copy calls the peer its parent started.
   korvan::test::pointAtParentsPeer();
+  // Tables are saved in the order that survives a power cut; the tests see
+  // that order through the write observer, and need no disk to wait for.
+  korvan::dbf::setDiskSyncs(false);
   // A child test that runs the program's own start-up, which makes the
   // application object itself, in the environment it was given.
   if (qEnvironmentVariableIsSet("KORVAN_TEST_OWN_APP")) return RUN_ALL_TESTS();

@@ -7,6 +7,7 @@
 
 #include "common/apppath.h"
 #include "common/dbf/dbftest.h"
+#include "common/dbf/fileio.h"
 #include "common/dbf/workarea.h"
 #include "common/libdbf.h"
 #include "common/presenter.h"
@@ -125,6 +126,51 @@ TEST_F(SlobunTables, ArticlesAreFoundByCodeThenBarcodeThenName) {
   QStringList order;
   for (const auto& [key, rec] : names) order << key + "#" + QString::number(rec);
   EXPECT_EQ(order, (QStringList{"#5", "#6", "Kafa#2", "Novi naziv#1", "Voda 0,5#3", "Čaj#4"}));
+}
+
+// The window saves every line's article before each printout and send: the
+// lines are one save of the table, forced to the disk once, so that the
+// wait does not grow with the lines. New and found articles alike.
+TEST_F(SlobunTables, ManyArticlesAreForcedToTheDiskInOneGo) {
+  struct Syncs : dbf::WriteObserver {
+    int count = 0;
+    int beforeWrite(const QString&, int64_t, int64_t) override { return 0; }
+    int beforeSync(const QString&) override {
+      ++count;
+      return 0;
+    }
+  };
+  const auto article = [](int i) {
+    return SlobunArtikal{QString("S%1").arg(i), QString("8600%1").arg(i), QString("Artikal %1").arg(i), "kom", 20,
+                         1.5 * i};
+  };
+  for (int i = 0; i < 40; i += 2) ASSERT_EQ(save(article(i)), SlogIshod::Upisan);
+  // Lines of found articles (even numbers) and new ones (odd), saved in one call.
+  const auto syncsOf = [&](int from, int lines) {
+    QList<SlobunArtikal> list;
+    for (int i = from; i < from + lines; ++i) list << article(i);
+    bool opened = false;
+    EXPECT_TRUE(OTVORI_ART_TABELU(opened));
+    Syncs syncs;
+    dbf::setWriteObserver(&syncs);
+    const QList<SlogIshod> saved = UPISI_ARTIKLE(list, 1);
+    dbf::setWriteObserver(nullptr);
+    ZATVORI_AKO("ART", opened);
+    EXPECT_EQ(saved, QList<SlogIshod>(lines, SlogIshod::Upisan));
+    return syncs.count;
+  };
+  const int two = syncsOf(0, 2), forty = syncsOf(0, 40);
+  EXPECT_GE(two, 3);  // the journal, the files, the journal marked empty
+  EXPECT_EQ(forty, two);
+  const QList<SlobunArtikal> all = [] {
+    bool opened = false;
+    EXPECT_TRUE(OTVORI_ART_TABELU(opened));
+    const QList<SlobunArtikal> a = SVI_ARTIKLI();
+    ZATVORI_AKO("ART", opened);
+    return a;
+  }();
+  ASSERT_EQ(all.size(), 40);
+  for (const SlobunArtikal& a : all) EXPECT_DOUBLE_EQ(a.cenb, 1.5 * a.sifra.mid(1).toInt()) << a.sifra.toStdString();
 }
 
 // A code, barcode or name of only blanks is no key: the row never lands on a

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <execinfo.h>
+#include <utility>
 
 namespace korvan::dbf {
 namespace {
@@ -12,6 +13,11 @@ ErrorHandler& handlerSlot() {
 }
 
 bool g_netErr = false;
+
+QStringList& notices() {
+  static QStringList n;
+  return n;
+}
 
 std::string whatText(const ErrorInfo& i) {
   QString t = i.subsystem + "/" + QString::number(i.subCode);
@@ -72,5 +78,9 @@ int osCodeFromErrno(int err) {
     default: return err;
   }
 }
+
+void notice(const QString& text) { notices() << text; }
+
+QStringList takeNotices() { return std::exchange(notices(), {}); }
 
 }  // namespace korvan::dbf

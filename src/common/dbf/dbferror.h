@@ -5,6 +5,7 @@
 // choice is made by the run-time error handler that the application installs
 // with setErrorHandler(); without one the engine settles those two itself.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -117,5 +118,11 @@ enum SubCode : int {
                        int osCode = 0);
 // Maps an errno value to the operating-system code shown in reports.
 int osCodeFromErrno(int err);
+
+// Notices: what the engine did on its own that the user must hear of once
+// (a journal that did not belong to its table, set aside). They wait, in
+// the order given, until the program takes them to show them.
+void notice(const QString& text);
+QStringList takeNotices();
 
 }  // namespace korvan::dbf

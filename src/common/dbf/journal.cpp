@@ -1,149 +1,47 @@
 #include "common/dbf/journal.h"
 
 #include "common/dbf/dbferror.h"
+#include "common/dbf/journalformat.h"
+#include "common/dbf/journalrecover.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan::dbf {
-namespace {
 
-// Header (64 bytes): magic, state (1 = full), the save's number, a checksum
-// of the first 16 bytes. Entry: the save's number, the slot, the offset, the
-// length, a checksum of those and the old bytes; then the old bytes.
-constexpr char kMagic[8] = {'K', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
-constexpr int kHeader = 64;
-constexpr int kEntry = 24;
-constexpr uint32_t kFull = 1;
-constexpr int64_t kMaxEntry = int64_t(1) << 30;
-
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void putBe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-int64_t get64(const uint8_t* p) { return int64_t(uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32); }
-void put64(uint8_t* p, int64_t v) {
-  put32(p, uint32_t(uint64_t(v)));
-  put32(p + 4, uint32_t(uint64_t(v) >> 32));
-}
-
-// A checksum that finds an entry cut short; eight bytes a step, so that a
-// save's pages cost little to check.
-uint32_t fnv(const uint8_t* p, size_t n, uint32_t seed = 2166136261u) {
-  uint64_t h = 0xcbf29ce484222325ull ^ seed;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-  return uint32_t(h ^ (h >> 32));
-}
-
-void putHeader(uint8_t* b, uint32_t state, uint32_t nonce) {
-  std::memset(b, 0, kHeader);
-  std::memcpy(b, kMagic, 8);
-  put32(b + 8, state);
-  put32(b + 12, nonce);
-  put32(b + 16, fnv(b, 16));
-}
-
-// The state and number of a header; false when the bytes are no header.
-bool readHeader(const uint8_t* b, uint32_t* state, uint32_t* nonce) {
-  if (std::memcmp(b, kMagic, 8) != 0 || get32(b + 16) != fnv(b, 16)) return false;
-  *state = get32(b + 8);
-  *nonce = get32(b + 12);
-  return true;
-}
-
-}  // namespace
+using namespace journalfile;
 
 QString Journal::pathFor(const QString& dbfPath) {
   const QString stem = dbfPath.left(dbfPath.size() - 4);
   return stem + (dbfPath.endsWith(".DBF") ? ".JRN" : ".jrn");
 }
 
-bool Journal::replay(const QString& journalPath, const std::function<QString(int)>& slotPath) {
-  File j;
-  int err = 0;
-  if (!j.open(journalPath, true, &err)) return false;
-  const int64_t size = j.size();
-  if (size < kHeader) return false;
-  uint8_t h[kHeader];
-  j.readAt(h, kHeader, 0);
-  uint32_t state = 0, nonce = 0;
-  if (!readHeader(h, &state, &nonce) || state != kFull) return false;
-  std::map<int, std::unique_ptr<File>> files;
-  uint8_t counter[4] = {0, 0, 0, 0};  // the index's change counter before the replay
-  QByteArray old;
-  for (int64_t pos = kHeader; pos + kEntry <= size;) {
-    uint8_t e[kEntry];
-    j.readAt(e, kEntry, pos);
-    const int slot = e[4];
-    const int64_t off = get64(e + 8);
-    const int64_t len = get32(e + 16);
-    if (get32(e) != nonce || slot >= kSlots || off < 0 || len > kMaxEntry || pos + kEntry + len > size) break;
-    old.resize(qsizetype(len));
-    j.readAt(old.data(), len, pos + kEntry);
-    uint32_t sum = fnv(e, 20);
-    sum = fnv(reinterpret_cast<const uint8_t*>(old.constData()), size_t(len), sum);
-    if (sum != get32(e + 20)) break;  // an entry cut short: nothing after it was written either
-    std::unique_ptr<File>& f = files[slot];
-    if (!f) {
-      f = std::make_unique<File>();
-      const QString path = slotPath(slot);
-      if (!f->open(path, true, &err))
-        fail(EG_OPEN, SC_OPEN, "Ne može se otvoriti fajl za vraćanje dnevnika", path, "journal", osCodeFromErrno(err));
-      if (slot == Cdx && f->size() >= 12) f->readAt(counter, 4, 8);
-    }
-    f->writeAt(old.constData(), len, off);
-    pos += kEntry + len;
-  }
-  if (files.count(Cdx) && files[Cdx]->size() >= 12) {
-    // The index's change counter goes past every value it held: an open that
-    // saw the undone pages under some value must not take them for current
-    // when a later save brings the counter back to it.
-    uint8_t now[4];
-    files[Cdx]->readAt(now, 4, 8);
-    const uint32_t was = std::max(be32(counter), be32(now));
-    uint8_t next[4];
-    putBe32(next, (was | 1) + 1);
-    files[Cdx]->writeAt(next, 4, 8);
-  }
-  for (auto& [slot, f] : files) f->sync();
-  uint8_t empty[kHeader];
-  putHeader(empty, 0, nonce);
-  j.writeAt(empty, kHeader, 0);
-  j.sync();
-  return true;
-}
-
-bool Journal::replayLocked(const QString& dbfPath, const QString& base, bool wait) {
+bool Journal::recoverLocked(const QString& dbfPath, const QString& base, bool strict) {
   const QString jp = pathFor(dbfPath);
   {
     // Most opens find no journal, or an empty one: no lock for those.
     File j;
     int err = 0;
-    if (!j.open(jp, false, &err)) return false;
+    if (!j.open(jp, false, &err, false, true)) {
+      if (noJournal(err) || !strict) return false;
+      fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može pročitati", jp, "journal", osCodeFromErrno(err));
+    }
     const uint8_t* h = j.view(0, kHeader);
     uint32_t state = 0, nonce = 0;
     if (!h || !readHeader(h, &state, &nonce) || state != kFull) return false;
   }
   File lock;
   int err = 0;
-  if (!lock.open(dbfPath, true, &err)) return false;  // nobody could write these files then
-  if (wait) {
+  if (!lock.open(dbfPath, true, &err)) {
+    if (!strict) return false;
+    fail(EG_OPEN, SC_OPEN, "Ne može se otvoriti fajl za vraćanje dnevnika", dbfPath, "journal", osCodeFromErrno(err));
+  }
+  if (strict) {
     lockOrRaise(lock, kLockIndex, true, 5000, "journal");
   } else if (!lock.tryLock(kLockIndex, true)) {
     return false;
@@ -152,14 +50,19 @@ bool Journal::replayLocked(const QString& dbfPath, const QString& base, bool wai
     if (slot == Dbf) return dbfPath;
     return findIgnoringCase(base + (slot == Fpt ? ".fpt" : ".cdx"));
   };
-  return replay(jp, slotPath);  // closing `lock` releases the lock
+  if (strict) return recover(jp, slotPath) != Outcome::None;  // closing `lock` releases the lock
+  try {
+    return recover(jp, slotPath) != Outcome::None;
+  } catch (const DbfError&) {
+    return false;  // a reader goes on; the next open or save tells
+  }
 }
 
-void Journal::recoverAtOpen(const QString& dbfPath, const QString& base) { replayLocked(dbfPath, base, true); }
+void Journal::recoverAtOpen(const QString& dbfPath, const QString& base) { recoverLocked(dbfPath, base, true); }
 
 bool Journal::recoverAbandoned() {
   if (!dbf_ || active()) return false;
-  return replayLocked(dbf_->path(), base_, false);
+  return recoverLocked(dbf_->path(), base_, false);
 }
 
 void Journal::attach(File* dbf, const QString& base, bool exclusive) {
@@ -187,9 +90,13 @@ void Journal::openFile() {
   const QString p = pathFor(dbf_->path());
   if (!file_.open(p, true, &err, true))
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti dnevnik izmena", p, "journal", osCodeFromErrno(err));
+  // Whoever made the file, its name may not be on the disk yet: the first
+  // save through this open syncs the folder.
+  folderPending_ = true;
 }
 
 void Journal::close() {
+  dropHeld();
   reset();
   depth_ = 0;
   if (locked_) {
@@ -199,7 +106,8 @@ void Journal::close() {
   file_.close();
   if (!dbf_ || !dbf_->isOpen() || !dbf_->writable()) return;
   const QString p = pathFor(dbf_->path());
-  if (!QFileInfo::exists(p)) return;
+  struct stat st {};
+  if (::lstat(QFile::encodeName(p).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   // Removed only by the last open, and under the save lock: an open that
   // comes later opens its journal only in a save, so after this.
   struct Unlock {
@@ -216,20 +124,24 @@ void Journal::close() {
   }
   File j;
   int err = 0;
-  if (!j.open(p, false, &err)) return;
+  if (!j.open(p, false, &err, false, true)) return;
   const uint8_t* h = j.view(0, kHeader);
   uint32_t state = 0, nonce = 0;
   if (h && readHeader(h, &state, &nonce) && state == kFull) return;
-  ::unlink(QFile::encodeName(p).constData());
+  removeFile(p);
 }
 
 void Journal::reset() {
   failed_ = false;
-  written_ = false;
-  end_ = kHeader;
-  size_.fill(-1);
+  before_.fill(-1);
   for (auto& k : kept_) k.clear();
-  staged_.resize(0);
+  for (auto& w : written_) w.clear();
+  entries_.clear();
+}
+
+void Journal::dropHeld() {
+  for (File* f : files_)
+    if (f) f->dropHeld();
 }
 
 void Journal::beginChange() {
@@ -240,15 +152,28 @@ void Journal::beginChange() {
       lockOrRaise(*dbf_, kLockIndex, true, 5000, "save");
       locked_ = true;
     }
-    openFile();
-    const uint8_t* h = file_.view(0, kHeader);
+    const QString jp = pathFor(dbf_->path());
+    // Another copy may have set the journal this open used aside.
+    if (file_.isOpen() && !file_.sameFileAs(jp)) file_.close();
     uint32_t state = 0, nonce = 0;
-    if (h && readHeader(h, &state, &nonce) && state == kFull) {
-      replay(file_.path(), [this](int slot) { return slotPath(slot); });
-      h = file_.view(0, kHeader);
-      if (!h || !readHeader(h, &state, &nonce)) nonce = 0;
+    const uint8_t* h = file_.isOpen() ? file_.view(0, kHeader) : nullptr;
+    if (!file_.isOpen() || (h && readHeader(h, &state, &nonce) && state == kFull)) {
+      recover(jp, [this](int slot) { return slotPath(slot); });
+      if (file_.isOpen() && !file_.sameFileAs(jp)) file_.close();
     }
+    openFile();
+    h = file_.view(0, kHeader);
+    nonce = 0;
+    if (!h || !readHeader(h, &state, &nonce)) nonce = QRandomGenerator::global()->generate();
     nonce_ = nonce + 1;
+    // The state the save begins in.
+    for (int s = 0; s < kSlots; ++s)
+      if (files_[size_t(s)] && files_[size_t(s)]->isOpen()) before_[size_t(s)] = files_[size_t(s)]->size();
+    const uint8_t* d = dbf_->view(0, 12);
+    layout_ = d ? layoutOf(d) : 0;
+    File* cdx = files_[Cdx];
+    const uint8_t* c = cdx && cdx->isOpen() ? cdx->view(kCounterAt, 4) : nullptr;
+    counterBefore_ = c ? be32(c) : 0;
   } catch (...) {
     depth_ = 0;
     if (locked_) dbf_->unlock(kLockIndex);
@@ -265,32 +190,174 @@ void Journal::endChange(bool completed) {
   struct Unlock {
     Journal* j;
     ~Unlock() {
+      j->dropHeld();
       j->reset();
       if (j->locked_) j->dbf_->unlock(kLockIndex);
       j->locked_ = false;
     }
   } unlock{this};
-  const auto undo = [this] {
-    try {
-      if (written_) replay(file_.path(), [this](int slot) { return slotPath(slot); });
-    } catch (...) {
-      // Left full: the next save or open writes it back.
-    }
-  };
   if (failed_) {
-    undo();
+    // Nothing reached the files: the held writes go, and that is the undo.
     if (lost) fail(EG_WRITE, SC_WRITE, "Izmena nije upisana", file_.path(), "save");
     return;
   }
-  if (!written_) return;
+  if (std::all_of(written_.begin(), written_.end(), [](const auto& w) { return w.empty(); })) return;
+  release();
+}
+
+void Journal::release() {
+  // The state, and the journal: header, state, entries, in one write.
+  State s;
+  for (int i = 0; i < kSlots; ++i) {
+    File* f = files_[size_t(i)];
+    if (before_[size_t(i)] < 0 || !f || !f->isOpen()) continue;
+    s.present |= 1u << i;
+    s.before[i] = before_[size_t(i)];
+    s.after[i] = std::max(f->knownSize(), before_[size_t(i)]);
+  }
+  s.counterBefore = counterBefore_;
+  s.counterAfter = counterBefore_;
+  File* cdx = files_[Cdx];
+  if (cdx && cdx->isOpen() && (s.present & (1u << Cdx)))
+    if (const uint8_t* c = cdx->view(kCounterAt, 4)) s.counterAfter = be32(c);
+  s.layout = layout_;
+  for (int i = 0; i < kSlots; ++i) {
+    const int64_t n = s.after[i] - s.before[i];
+    if (n > 0) s.tail[i] = checksum(files_[size_t(i)]->view(s.before[i], n), size_t(n));
+  }
+  QByteArray journal(kHeader + kState, '\0');
+  auto* hb = reinterpret_cast<uint8_t*>(journal.data());
+  putHeader(hb, kFull, nonce_);
+  putState(hb + kHeader, nonce_, s);
+  const QByteArray fullHeader = journal.left(kHeader);
+  for (const Kept& k : entries_) {
+    const int64_t n = k.old.size();
+    const qsizetype at = journal.size();
+    journal.resize(at + kEntry + 2 * n);
+    auto* e = reinterpret_cast<uint8_t*>(journal.data() + at);
+    std::memset(e, 0, kEntry);
+    put32(e, nonce_);
+    e[4] = uint8_t(k.slot);
+    put64(e + 8, k.off);
+    put32(e + 16, uint32_t(n));
+    std::memcpy(e + kEntry, k.old.constData(), size_t(n));
+    files_[size_t(k.slot)]->readAt(e + kEntry + n, n, k.off);  // what the save leaves there
+    put32(e + 20, checksum(e + kEntry, size_t(2 * n), checksum(e, 20)));
+  }
+  // What goes to the files: every changed byte once, with its final value.
+  // The index's pages lie between an odd change counter and its final
+  // value, so that no reader of another open takes them for whole before;
+  // the memos come before the records that name them, and a file's header
+  // (at its start) after the records it counts.
+  struct Out {
+    int slot;
+    int64_t off;
+    QByteArray bytes;
+  };
+  std::vector<Out> out;
+  const auto take = [&](int slot, int64_t a, int64_t b) {
+    if (a >= b) return;
+    QByteArray bytes(qsizetype(b - a), '\0');
+    files_[size_t(slot)]->readAt(bytes.data(), b - a, a);
+    out.push_back({slot, a, bytes});
+  };
+  const bool counterMoved = s.counterAfter != s.counterBefore;
+  if (!written_[Cdx].empty()) {
+    if (counterMoved) {
+      QByteArray odd(4, '\0');
+      putBe32(reinterpret_cast<uint8_t*>(odd.data()), (s.counterAfter & 1) ? s.counterAfter : s.counterAfter - 1);
+      out.push_back({Cdx, kCounterAt, odd});
+    }
+    for (const auto& [a, b] : written_[Cdx]) {
+      take(Cdx, a, std::min(b, kCounterAt));
+      take(Cdx, std::max(a, kCounterAt + 4), b);
+    }
+    if (counterMoved) take(Cdx, kCounterAt, kCounterAt + 4);
+  }
+  for (int slot : {int(Fpt), int(Dbf)})
+    for (auto it = written_[size_t(slot)].rbegin(); it != written_[size_t(slot)].rend(); ++it)
+      take(slot, it->first, it->second);
+  try {
+    file_.writeThrough(journal.constData(), journal.size(), 0);
+    file_.sync();
+    if (folderPending_) {
+      int err = 0;
+      if (!syncFolderOf(file_.path(), &err))
+        fail(EG_WRITE, SC_WRITE, "Greška pri upisu", QFileInfo(file_.path()).absolutePath(), "journal",
+             osCodeFromErrno(err));
+      folderPending_ = false;
+    }
+  } catch (...) {
+    dropHeld();
+    // No byte of the files changed; a journal left full would only put
+    // back what they hold.
+    try {
+      uint8_t empty[kHeader];
+      putHeader(empty, 0, nonce_);
+      file_.writeThrough(empty, kHeader, 0);
+    } catch (...) {
+    }
+    throw;
+  }
+  dropHeld();
+  try {
+    std::array<bool, kSlots> touched{};
+    for (const Out& o : out) {
+      files_[size_t(o.slot)]->writeThrough(o.bytes.constData(), o.bytes.size(), o.off);
+      touched[size_t(o.slot)] = true;
+    }
+    for (int i = 0; i < kSlots; ++i)
+      if (touched[size_t(i)]) files_[size_t(i)]->sync();
+  } catch (...) {
+    undo(fullHeader);
+    throw;
+  }
+  // The save is on the disk. The journal is marked empty, not forced: a
+  // full journal whose save the files hold whole is taken for marked.
   try {
     uint8_t empty[kHeader];
     putHeader(empty, 0, nonce_);
-    file_.writeAt(empty, kHeader, 0);
+    file_.writeThrough(empty, kHeader, 0);
   } catch (...) {
-    undo();  // the save stays whole only undone
+    undo(fullHeader);  // the save stays whole only undone
     throw;
   }
+}
+
+void Journal::undo(const QByteArray& fullHeader) {
+  try {
+    // A mark that was written but not synced is taken back first.
+    const uint8_t* h = file_.view(0, kHeader);
+    uint32_t state = 0, nonce = 0;
+    if (!h || !readHeader(h, &state, &nonce) || state != kFull)
+      file_.writeThrough(fullHeader.constData(), kHeader, 0);
+    recover(file_.path(), [this](int slot) { return slotPath(slot); }, true);
+  } catch (...) {
+    // Left full: the next save or open writes it back.
+  }
+}
+
+void Journal::hold(File& f, const void* buf, int64_t len, int64_t off) {
+  const int s = f.journalSlot();
+  if (len <= 0) return;
+  if (s < 0 || s >= kSlots) {
+    f.writeThrough(buf, len, off);  // no table file of this journal
+    return;
+  }
+  stage(f, off, len);
+  f.hold(buf, len, off);
+  // The ranges written, kept merged (adjacent ones too).
+  std::vector<Interval>& w = written_[size_t(s)];
+  const Interval add{off, off + len};
+  auto it = std::partition_point(w.begin(), w.end(), [&](const Interval& i) { return i.second < add.first; });
+  Interval merged = add;
+  auto last = it;
+  for (; last != w.end() && last->first <= add.second; ++last) {
+    merged.first = std::min(merged.first, last->first);
+    merged.second = std::max(merged.second, last->second);
+  }
+  it = w.erase(it, last);
+  w.insert(it, merged);
 }
 
 void Journal::stage(File& f, int64_t off, int64_t len) {
@@ -298,62 +365,46 @@ void Journal::stage(File& f, int64_t off, int64_t len) {
   if (s < 0 || s >= kSlots || len <= 0) return;
   // What this open has seen of the file is enough: every byte a save
   // overwrites was read first, and bytes past the committed end are no one's.
-  int64_t& size = size_[size_t(s)];
+  int64_t& size = before_[size_t(s)];
   if (size < 0) size = f.knownSize();
   const int64_t a = std::max<int64_t>(off, 0), b = std::min(off + len, size);
   if (a >= b) return;
   std::vector<Interval>& kept = kept_[size_t(s)];
-  // The parts of [a, b) not kept yet.
+  // The parts of [a, b) not kept yet, cut at the file's pages.
   std::vector<Interval>& gaps = gaps_;
   gaps.clear();
+  const int64_t page = kPage[s];
+  const auto addGap = [&](int64_t from, int64_t to) {
+    while (from < to) {
+      const int64_t stop = std::min(to, (from / page + 1) * page);
+      gaps.push_back({from, stop});
+      from = stop;
+    }
+  };
   int64_t at = a;
   auto it = std::partition_point(kept.begin(), kept.end(), [a](const Interval& k) { return k.second <= a; });
   for (; it != kept.end() && it->first < b; ++it) {
-    if (it->first > at) gaps.push_back({at, it->first});
+    if (it->first > at) addGap(at, it->first);
     at = std::max(at, it->second);
   }
-  if (at < b) gaps.push_back({at, b});
-  // Staged entries follow room for the header, filled in when they are written.
-  if (staged_.isEmpty() && !written_) staged_.resize(kHeader);
+  if (at < b) addGap(at, b);
   for (const auto& [ga, gb] : gaps) {
     const int64_t n = gb - ga;
-    const qsizetype start = staged_.size();
-    staged_.resize(start + kEntry + qsizetype(n));
-    auto* e = reinterpret_cast<uint8_t*>(staged_.data() + start);
-    std::memset(e, 0, kEntry);
-    put32(e, nonce_);
-    e[4] = uint8_t(s);
-    put64(e + 8, ga);
-    put32(e + 16, uint32_t(n));
-    if (const uint8_t* old = f.view(ga, n)) std::memcpy(e + kEntry, old, size_t(n));
-    else f.readAt(e + kEntry, n, ga);
-    put32(e + 20, fnv(e + kEntry, size_t(n), fnv(e, 20)));
-    kept.push_back({ga, gb});
+    QByteArray old(qsizetype(n), '\0');
+    if (const uint8_t* b = f.view(ga, n)) std::memcpy(old.data(), b, size_t(n));
+    else f.readAt(old.data(), n, ga);
+    entries_.push_back({s, ga, old});
   }
   if (gaps.empty()) return;
-  std::sort(kept.begin(), kept.end());
-  size_t n = 0;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (n > 0 && kept[i].first <= kept[n - 1].second) kept[n - 1].second = std::max(kept[n - 1].second, kept[i].second);
-    else kept[n++] = kept[i];
+  // [a, b) is kept now: one interval in place of those it touches.
+  auto from = std::partition_point(kept.begin(), kept.end(), [a](const Interval& k) { return k.second < a; });
+  auto to = from;
+  Interval merged{a, b};
+  for (; to != kept.end() && to->first <= b; ++to) {
+    merged.first = std::min(merged.first, to->first);
+    merged.second = std::max(merged.second, to->second);
   }
-  kept.resize(n);
-}
-
-void Journal::writeStaged() {
-  if (staged_.size() <= (written_ ? 0 : kHeader)) return;
-  if (!written_) {
-    // The header and the first entries in one write: a journal never says
-    // full without the entries that were meant to follow it.
-    putHeader(reinterpret_cast<uint8_t*>(staged_.data()), kFull, nonce_);
-    file_.writeAt(staged_.constData(), staged_.size(), 0);
-    end_ = staged_.size();
-    written_ = true;
-  } else {
-    file_.writeAt(staged_.constData(), staged_.size(), end_);
-    end_ += staged_.size();
-  }
-  staged_.resize(0);
+  kept.insert(kept.erase(from, to), merged);
 }
 
 }  // namespace korvan::dbf

@@ -38,14 +38,6 @@ QString writeTemp(const QString& target, const QByteArray& bytes) {
   return t.fileName();
 }
 
-// Makes the folder's entries (a new or renamed file) last through a crash.
-void syncFolder(const QString& file) {
-  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 void removeIfThere(const QString& path) {
   const QString p = findIgnoringCase(path);
   if (QFileInfo::exists(p) && !QFile::remove(p))
@@ -115,7 +107,7 @@ void Table::create(const QString& path, const Structure& structure, bool replace
     if (claimed) ::unlink(name.constData());  // a new table without its memo file is no table
     throw;
   }
-  syncFolder(dbfPath);
+  syncFolderOf(dbfPath);  // a create that is not on the disk yet is lost whole at a power cut
 }
 
 std::unique_ptr<Table> Table::open(const QString& path, bool exclusive, bool readOnly) {
@@ -214,6 +206,7 @@ void Table::close() {
       t->dirty_ = false;
     }
   } closer{this};
+  if (group_) endGroup();
   flush();
 }
 
@@ -423,9 +416,14 @@ QString Table::companionPath(const QString& ext) const {
 void Table::markIndexed() {
   const uint8_t* h = dbf_.view(28, 1);
   const uint8_t flags = uint8_t((h ? h[0] : 0) | kFlagCdx);
-  Journal::Save save(journal_);
-  dbf_.writeAt(&flags, 1, 28);
-  save.commit();
+  try {
+    Journal::Save save(journal_);
+    dbf_.writeAt(&flags, 1, 28);
+    save.commit();
+  } catch (...) {
+    afterUndo();
+    throw;
+  }
   hdr_.flags = flags;
 }
 
@@ -449,12 +447,15 @@ void Table::buildTag(const QString& name, const QString& expression) {
     cdx_.open(path, true, &dbf_, exclusive_, &journal_);
     markIndexed();
   }
-  {
+  try {
     Journal::Save save(journal_);
     CdxFile::Writer w(cdx_);
     cdx_.buildTag(name, expression.trimmed(), kl, keys, order);
     w.commit();
     save.commit();
+  } catch (...) {
+    afterUndo();
+    throw;
   }
   tagsSeen_.clear();
   tags_.clear();
@@ -878,6 +879,15 @@ void Table::flush() {
       t->memoPending_.clear();
     }
   } drop{this};
+  // A save dropped or undone leaves the index as it was, not as this open
+  // last wrote it.
+  struct Undone {
+    Table* t;
+    bool done = false;
+    ~Undone() {
+      if (!done && !t->journal_.active()) t->afterUndo();
+    }
+  } undone{this};
   Journal::Save save(journal_);
   const int64_t at = int64_t(hdr_.headerLen) + int64_t(r - 1) * hdr_.recordLen;
   journal_.stage(dbf_, at, hdr_.recordLen);  // written with the index's pages
@@ -898,14 +908,17 @@ void Table::flush() {
       putMemoBlock(img, f, block);
     }
   }
+  // A record appended in this group has no keys in the index yet.
+  const bool unkeyed = unkeyed_.contains(r);
   QList<QPair<int, QPair<QByteArray, QByteArray>>> changed;
   for (int i = 0; i < tags_.size(); ++i) {
     const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
-    if (ok != nk) changed.append({i, {ok, nk}});
+    if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
   }
   if (!changed.isEmpty()) {
     CdxFile::Writer w(cdx_);
     for (const auto& c : changed) {
+      if (unkeyed) break;
       const std::optional<KeyPos> p = cdx_.lowerBound(tags_[c.first].info.header, c.second.first, r);
       if (!p || p->rec != r || p->key != c.second.first)
         error(EG_CORRUPTION, SC_CORRUPT,
@@ -915,30 +928,103 @@ void Table::flush() {
     }
     for (const auto& c : changed) {
       const int64_t h = tags_[c.first].info.header;
-      cdx_.remove(h, c.second.first, r);
+      if (!unkeyed) cdx_.remove(h, c.second.first, r);
       cdx_.insert(h, c.second.second, r);
     }
     w.commit();
   }
   dbf_.writeAt(img.constData(), img.size(), at);
   save.commit();
+  unkeyed_.remove(r);
+  undone.done = true;
   drop.keep = true;
   dirty_ = false;
   memoPending_.clear();
   if (recno_ == r) positionOn(r);
 }
 
-void Table::commit() {
+void Table::commit() { flush(); }
+
+void Table::beginGroup() {
+  if (group_) error(EG_ARG, SC_ARG, "Grupa izmena je već započeta", "save");
   flush();
-  if (readOnly_) return;
-  dbf_.sync();
-  if (memo_.isOpen()) memo_.file().sync();
-  if (cdx_.isOpen()) cdx_.sync();
+  checkWritable("save");
+  journal_.beginChange();
+  group_ = true;
+}
+
+void Table::endGroup() {
+  if (!group_) return;
+  // The locks the group kept go once its saves are on the disk (or dropped).
+  struct End {
+    Table* t;
+    ~End() {
+      t->group_ = false;
+      t->endGroupLocks();
+    }
+  } end{this};
+  try {
+    flush();  // the last record appended too: every record of the group has its keys now
+  } catch (...) {
+    unkeyed_.clear();
+    journal_.endChange(false);
+    afterUndo();
+    throw;
+  }
+  try {
+    journal_.endChange(true);
+  } catch (...) {
+    afterUndo();
+    throw;
+  }
+}
+
+void Table::dropGroup() noexcept {
+  if (!group_) return;
+  unkeyed_.clear();
+  dirty_ = false;
+  memoPending_.clear();
+  journal_.endChange(false);
+  group_ = false;
+  endGroupLocks();
+  afterUndo();
+}
+
+void Table::afterUndo() noexcept {
+  if (!cdx_.isOpen()) return;
+  const QString path = cdx_.path();
+  try {
+    cdx_.close();
+    cdx_.open(path, !readOnly_ || exclusive_, &dbf_, exclusive_, &journal_);
+  } catch (...) {
+    // Left closed: the next use of the index says what is wrong with it.
+  }
+}
+
+void Table::unlockRecord(uint32_t r) {
+  if (exclusive_) return;
+  if (group_) groupLocks_.insert(r);
+  else dbf_.unlock(recordLockOffset(r));
+}
+
+void Table::unlockAppendByte() {
+  if (exclusive_) return;
+  if (group_) groupAppend_ = true;
+  else dbf_.unlock(kLockAppend);
+}
+
+void Table::endGroupLocks() {
+  if (!exclusive_) {
+    for (uint32_t r : std::as_const(groupLocks_))
+      if (!locks_.contains(r)) dbf_.unlock(recordLockOffset(r));
+    if (groupAppend_ && !appendHeld_) dbf_.unlock(kLockAppend);
+  }
+  groupLocks_.clear();
+  groupAppend_ = false;
 }
 
 void Table::releaseLocks() {
-  if (!exclusive_)
-    for (uint32_t r : std::as_const(locks_)) dbf_.unlock(recordLockOffset(r));
+  for (uint32_t r : std::as_const(locks_)) unlockRecord(r);
   locks_.clear();
 }
 
@@ -949,8 +1035,7 @@ bool Table::lock() {
   const uint32_t r = recno_;
   QSet<uint32_t> others = locks_;
   others.remove(r);
-  if (!exclusive_)
-    for (uint32_t o : std::as_const(others)) dbf_.unlock(recordLockOffset(o));
+  for (uint32_t o : std::as_const(others)) unlockRecord(o);
   locks_.subtract(others);
   if (locks_.contains(r)) return true;
   if (!exclusive_ && !dbf_.tryLock(recordLockOffset(r), true)) return false;
@@ -979,7 +1064,7 @@ void Table::unlockAppend() {
     Table* t;
     ~Release() {
       t->appendHeld_ = false;
-      if (!t->exclusive_) t->dbf_.unlock(kLockAppend);
+      t->unlockAppendByte();
     }
   } release{this};
   // A blank record nobody filled yet stays hidden: its blank keys are in the
@@ -1013,7 +1098,7 @@ bool Table::appendBlank() {
     if (appendHeld_ || dbf_.waitLock(kLockAppend, true, 1000)) {
       r = liveCount() + 1;
       if (dbf_.tryLock(recordLockOffset(r), true)) break;
-      if (!appendHeld_) dbf_.unlock(kLockAppend);
+      if (!appendHeld_) unlockAppendByte();
     }
     if (appendLockFailed() == ErrorAction::Default) return false;
   }
@@ -1028,7 +1113,12 @@ bool Table::appendBlank() {
     // The bytes that change go to the journal with the index's, in one write.
     journal_.stage(dbf_, 1, 7);
     journal_.stage(dbf_, at, hdr_.recordLen + 1);
-    if (!tags_.isEmpty()) {
+    if (group_ && !tags_.isEmpty()) {
+      // Its keys go in with its first save or at the group's end: no other
+      // open sees the index before, and this one does not show the record
+      // (stored deleted) until that save.
+      unkeyed_.insert(r);
+    } else if (!tags_.isEmpty()) {
       CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
       for (const TagState& t : std::as_const(tags_))
         cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
@@ -1045,13 +1135,12 @@ bool Table::appendBlank() {
     dbf_.writeAt(h, 7, 1);
     save.commit();
   } catch (...) {
-    if (!exclusive_) {
-      if (r) dbf_.unlock(recordLockOffset(r));
-      if (!appendHeld_) dbf_.unlock(kLockAppend);
-    }
+    if (r) unlockRecord(r);
+    if (!appendHeld_) unlockAppendByte();
+    if (!journal_.active()) afterUndo();
     throw;
   }
-  if (!exclusive_ && !appendHeld_) dbf_.unlock(kLockAppend);
+  if (!appendHeld_) unlockAppendByte();
   locks_.insert(r);
   buf_ = blank;
   bufRec_ = r;

@@ -8,11 +8,12 @@
 // current record are kept in a record buffer until the record pointer moves,
 // the record is unlocked, another record is locked or appended, or the table
 // is committed or closed; the record, its memos and its index keys are then
-// written together as one save. A save is whole: the table's journal
-// (journal.h) undoes a save that a failed write or the death of its process
-// cut short, so the next open, by any process, finds it undone. A failed
-// save throws and drops the buffer's changes. In a shared open a record must
-// be locked before it is changed.
+// written together as one save. A save is whole and durable: the table's
+// journal (journal.h) keeps it in SQLite's rollback order, so a crash or a
+// power cut at any point leaves the table as before the save or as after it,
+// and a save returns only once it is on the disk. A failed save throws, drops
+// the buffer's changes and leaves the files as before it. In a shared open a
+// record must be locked before it is changed.
 //
 // Field positions are 1-based, as FIELDGET and FIELDPUT count them.
 #include "common/dbf/cdx.h"
@@ -141,9 +142,26 @@ class Table {
   // The same from a table this process has open (its order becomes record
   // order; its record pointer moves).
   int appendFrom(Table& source);
-  // Writes the record buffer (flush) and forces the files to disk (commit).
+  // Writes the record buffer as one save, on the disk when this returns (in
+  // a group: when the group ends). commit() is the same: every save is
+  // forced to the disk as it ends.
   void flush();
   void commit();
+
+  // A group of saves, for a caller that saves many records at once: from
+  // beginGroup() to endGroup() every save (flush, append, commit) is held in
+  // memory, where this open reads it but no other open does, and endGroup()
+  // writes them all as one save, on the disk when it returns. The group
+  // holds the save lock throughout (other opens' saves wait), and the record
+  // and append locks released in it stay held until its end, so that no
+  // other open changes what the group wrote before it is written. A save in
+  // the group that fails fails the whole group: endGroup() then throws and
+  // nothing of the group is written. dropGroup() ends a group without
+  // writing it (never throws). Groups do not nest; close() ends a group.
+  void beginGroup();
+  void endGroup();
+  void dropGroup() noexcept;
+  bool inGroup() const { return group_; }
 
  private:
   struct TagState {
@@ -182,6 +200,14 @@ class Table {
   // for every read would cost as much as the read.
   int checkPos(int pos, const char* operation) const;
   void releaseLocks();
+  // Gives a record or the append lock back, or, in a group, keeps it for
+  // the group's end.
+  void unlockRecord(uint32_t recno);
+  void unlockAppendByte();
+  void endGroupLocks();
+  // After a save was undone or dropped: what this open remembers of the
+  // index is forgotten (an exclusive open trusts it without a look).
+  void afterUndo() noexcept;
   QList<int> parseKey(const QString& expr, int* keyLen, QString* why) const;
   [[noreturn]] void error(int gen, int sub, const QString& text, const QString& operation) const;
 
@@ -209,6 +235,10 @@ class Table {
   QMap<int, QByteArray> memoPending_;
   QSet<uint32_t> locks_;
   bool appendHeld_ = false;
+  bool group_ = false;
+  QSet<uint32_t> groupLocks_;  // released in the group, held until its end
+  bool groupAppend_ = false;
+  QSet<uint32_t> unkeyed_;  // appended in the group, not in the index yet
 };
 
 }  // namespace korvan::dbf

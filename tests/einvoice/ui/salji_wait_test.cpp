@@ -1,7 +1,7 @@
 // What a send shows while it waits on curl: with the windows' wait display in
-// force, the status dialog's "Prekid" and the window's buttons look disabled
-// for as long as the upload and the status call drop input, and are usable
-// again when the answer is shown.
+// force, the window's buttons look disabled for as long as the upload and the
+// status call drop input, and are usable again when the answer is shown; the
+// status dialog's "Prekid" stays usable throughout, as it ends the call.
 #include <QPointer>
 
 #include "einvoice/salji_fixture.h"
@@ -13,7 +13,7 @@ namespace {
 
 using SendWaitTest = SendFixture;
 
-TEST_F(SendWaitTest, PrekidAndTheWindowsButtonsLookDisabledWhileCurlRuns) {
+TEST_F(SendWaitTest, TheWindowsButtonsLookDisabledWhileCurlRunsAndPrekidDoesNot) {
   installWaitDisplay();
   QWidget window;
   auto* windowSend = new QPushButton(QStringLiteral("Pošalji"), &window);
@@ -62,7 +62,7 @@ TEST_F(SendWaitTest, PrekidAndTheWindowsButtonsLookDisabledWhileCurlRuns) {
   EXPECT_FALSE(upload.window) << "the window's button during the upload";
   EXPECT_FALSE(status.window) << "the window's button during the status call";
   EXPECT_EQ(status.prekidText, "Prekid");
-  EXPECT_FALSE(status.prekid) << "\"Prekid\" takes no click while the status call runs";
+  EXPECT_TRUE(status.prekid) << "\"Prekid\" takes a click while the status call runs";
   EXPECT_TRUE(okUsable);
   EXPECT_TRUE(windowUsableAtTheOutcome);
   EXPECT_TRUE(windowSend->isEnabled());
