@@ -9,12 +9,25 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan::dbf {
 
 using namespace journalfile;
+
+namespace {
+
+// True when the open of the journal at path failed because something that is
+// no regular file stands under its name.
+bool standsInTheWay(const QString& path, int err) {
+  if (err != ELOOP && err != EINVAL && err != EISDIR && err != ENXIO) return false;
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
 
 QString Journal::pathFor(const QString& dbfPath) {
   const QString stem = dbfPath.left(dbfPath.size() - 4);
@@ -88,7 +101,16 @@ void Journal::openFile() {
   if (file_.isOpen()) return;
   int err = 0;
   const QString p = pathFor(dbf_->path());
-  if (!file_.open(p, true, &err, true))
+  if (!file_.open(p, true, &err, true) && standsInTheWay(p, err)) {
+    // A link, a FIFO or a folder under the journal's name is no journal: it
+    // is moved aside (never followed), told, and the save goes on.
+    const QString aside = setAside(p);
+    if (!aside.isEmpty()) {
+      notice(QString::fromUtf8("Na mestu dnevnika izmena %1 nije bio običan fajl; sklonjen je kao %2.").arg(p, aside));
+      file_.open(p, true, &err, true);
+    }
+  }
+  if (!file_.isOpen())
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti dnevnik izmena", p, "journal", osCodeFromErrno(err));
   // Whoever made the file, its name may not be on the disk yet: the first
   // save through this open syncs the folder.

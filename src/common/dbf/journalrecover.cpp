@@ -150,8 +150,8 @@ bool complete(const Parsed& p, File& j, const Current& c) {
   return true;
 }
 
-// Moves a journal that does not belong out of the way, under a name of its
-// own that no journal has; the new name, or empty when it cannot be moved.
+}  // namespace
+
 QString setAside(const QString& journalPath) {
   const QByteArray from = QFile::encodeName(journalPath);
   for (int n = 1; n < 1000; ++n) {
@@ -172,8 +172,6 @@ QString setAside(const QString& journalPath) {
   }
   return {};
 }
-
-}  // namespace
 
 Outcome recover(const QString& journalPath, const std::function<QString(int)>& slotPath, bool undo) {
   File j;

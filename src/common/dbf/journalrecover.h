@@ -14,6 +14,12 @@ enum class Outcome { None, Replayed, SetAside };
 // there, or what is there is no regular file (a link, a FIFO, a folder).
 bool noJournal(int err);
 
+// Moves what stands at journalPath (a journal that does not belong, or a
+// name that is no regular file: it is renamed, never followed) out of the
+// way under "<journalPath>.<n>", a name no file has; the new name, or empty
+// (errno set) when it cannot be moved.
+QString setAside(const QString& journalPath);
+
 // Writes back, or sets aside, the journal at journalPath when a save left it
 // full; slotPath names the table's .dbf, .fpt and .cdx. The caller holds the
 // save lock. A journal whose save the files hold whole is only marked empty,

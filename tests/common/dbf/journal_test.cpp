@@ -186,8 +186,9 @@ TEST_F(Journaled, AnOpenThatSawAnUndoneSaveDoesNotTrustWhatItSaw) {
 
 }  // namespace
 
-// A journal name planted as a link in the shared folder is not followed: the
-// save is refused and the link's target keeps its bytes.
+// A journal name planted as a link in the shared folder is not followed and
+// does not stop the table: the link is moved aside and told, the save goes
+// on, and the link's target keeps its bytes.
 TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
   QTemporaryDir other;
   const QString victim = other.filePath("victim.txt");
@@ -197,15 +198,23 @@ TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
     f.write("ostaje");
   }
   ASSERT_TRUE(QFile::link(victim, base() + ".jrn"));
+  takeNotices();
   auto t = Table::open(base(), true);
   t->top();
   ASSERT_FALSE(t->eof());
-  EXPECT_THROW(
-      {
-        t->put("NAME", QString("Novo ime"));
-        t->flush();
-      },
-      DbfError);
+  EXPECT_NO_THROW({
+    t->put("NAME", QString("Novo ime"));
+    t->flush();
+  });
+  const QStringList told = takeNotices();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(base() + ".jrn.1")) << told[0].toStdString();
+  EXPECT_EQ(QFileInfo(base() + ".jrn.1").symLinkTarget(), victim);
+  EXPECT_FALSE(QFileInfo(base() + ".jrn").isSymLink());
+  t.reset();
+  auto again = Table::open(base(), false);
+  again->top();
+  EXPECT_EQ(again->value("NAME").toString().trimmed(), QString("Novo ime"));
   QFile f(victim);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("ostaje"));

@@ -406,18 +406,22 @@ TEST_F(LeftJournal, OnlyAJournalThatBelongsIsWrittenBack) {
         break;
     }
     if (t) {
-      // The open does not tell twice, and the table saves on, unless a name
-      // that is no journal stands in the journal's way.
+      // The open does not tell twice, and the table saves on; a name that is
+      // no journal in the journal's way is moved aside (not followed) and told.
       auto again = Table::open(base(), false, true);
       EXPECT_TRUE(takeNotices().isEmpty());
       again.reset();
       t->go(1);
       ASSERT_TRUE(t->lock());
       t->put("NAME", QString("Posle"));
+      EXPECT_NO_THROW(t->flush());
+      const QStringList movedAside = takeNotices();
       if (c.outcome == Outcome::Ignored) {
-        EXPECT_THROW(t->flush(), DbfError);
+        ASSERT_EQ(movedAside.size(), 1);
+        EXPECT_TRUE(movedAside[0].contains(aside())) << movedAside[0].toStdString();
+        EXPECT_TRUE(QFileInfo(aside()).isSymLink() || !QFileInfo(aside()).isFile());
       } else {
-        EXPECT_NO_THROW(t->flush());
+        EXPECT_TRUE(movedAside.isEmpty()) << movedAside.join('\n').toStdString();
       }
       t.reset();
     }
