@@ -313,8 +313,10 @@ const Page& CdxFile::sibling(int64_t from, int64_t off, int keyLen, bool rightwa
 std::optional<KeyPos> CdxFile::stepRight(const Page& leaf) {
   int64_t from = leaf.offset, off = leaf.right;
   const int keyLen = leaf.keyLen;
-  for (int guard = 0; off != kNoPage; ++guard) {
-    if (guard >= kMaxWalk) corrupt("lanac listova");
+  // Empty leaves show no order: a chain of them longer than the file has
+  // pages goes round.
+  for (int64_t passed = 0; off != kNoPage; ++passed) {
+    if (passed > file_.knownSize() / kPageSize) corrupt("lanac listova");
     const Page& p = sibling(from, off, keyLen, true);
     if (p.count() > 0) {
       // Entries only grow along the chain; a step back means the chain loops.
@@ -332,8 +334,8 @@ std::optional<KeyPos> CdxFile::stepRight(const Page& leaf) {
 std::optional<KeyPos> CdxFile::stepLeft(const Page& leaf) {
   int64_t from = leaf.offset, off = leaf.left;
   const int keyLen = leaf.keyLen;
-  for (int guard = 0; off != kNoPage; ++guard) {
-    if (guard >= kMaxWalk) corrupt("lanac listova");
+  for (int64_t passed = 0; off != kNoPage; ++passed) {
+    if (passed > file_.knownSize() / kPageSize) corrupt("lanac listova");
     const Page& p = sibling(from, off, keyLen, false);
     if (p.count() > 0) {
       if (leaf.count() > 0 && compareEntry(p.key(p.count() - 1), p.recs[size_t(p.count() - 1)], leaf.key(0),
@@ -345,6 +347,14 @@ std::optional<KeyPos> CdxFile::stepLeft(const Page& leaf) {
     off = p.left;
   }
   return std::nullopt;
+}
+
+void CdxFile::expectAfter(const KeyPos& got, const uint8_t* key, uint32_t rec, int sign) {
+  // A tree whose interior keys do not lead to their leaves sends a seek to
+  // the wrong leaf; a walk that moved the wrong way would meet entries again.
+  const int c = compareEntry(reinterpret_cast<const uint8_t*>(got.key.constData()), got.rec, key, rec,
+                             int(got.key.size()));
+  if (sign > 0 ? c <= 0 : sign < 0 ? c >= 0 : c < 0) corrupt("redosled ključeva");
 }
 
 std::optional<KeyPos> CdxFile::afterRaw(int64_t leafOff, int idx, int keyLen) {
@@ -426,8 +436,10 @@ std::optional<KeyPos> CdxFile::lowerBound(int64_t tagHeader, const QByteArray& k
     int kl = 0;
     rootOf(tagHeader, &kl);
     const QByteArray k = fit(key, kl, '\0');
-    std::optional<KeyPos> r = seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), rec, nullptr);
+    const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+    std::optional<KeyPos> r = seekIn(tagHeader, kb, rec, nullptr);
     if (r && r->key.isEmpty()) return std::nullopt;
+    if (r) expectAfter(*r, kb, rec, 0);
     return r;
   });
 }
@@ -443,9 +455,11 @@ std::optional<KeyPos> CdxFile::next(int64_t tagHeader, const KeyPos& pos) {
         return afterRaw(pos.leaf, pos.idx, kl);
     }
     const QByteArray k = fit(pos.key, kl, ' ');
-    std::optional<KeyPos> r = seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), pos.rec, nullptr);
+    const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+    std::optional<KeyPos> r = seekIn(tagHeader, kb, pos.rec, nullptr);
     if (!r || r->key.isEmpty()) return std::nullopt;
-    if (r->rec == pos.rec && r->key == k) return afterRaw(r->leaf, r->idx, kl);
+    if (r->rec == pos.rec && r->key == k) r = afterRaw(r->leaf, r->idx, kl);
+    if (r) expectAfter(*r, kb, pos.rec, 1);
     return r;
   });
 }
@@ -461,13 +475,17 @@ std::optional<KeyPos> CdxFile::prev(int64_t tagHeader, const KeyPos& pos) {
         return beforeRaw(pos.leaf, pos.idx, kl);
     }
     const QByteArray k = fit(pos.key, kl, ' ');
-    std::optional<KeyPos> r = seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), pos.rec, nullptr);
+    const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+    std::optional<KeyPos> r = seekIn(tagHeader, kb, pos.rec, nullptr);
     if (!r) return std::nullopt;
     if (r->key.isEmpty()) {  // nothing at or after the place: the last entry is before it
       const Page& p = page(r->leaf, kl);
-      return p.count() ? at(p, p.count() - 1) : stepLeft(p);
+      r = p.count() ? at(p, p.count() - 1) : stepLeft(p);
+    } else {
+      r = beforeRaw(r->leaf, r->idx, kl);
     }
-    return beforeRaw(r->leaf, r->idx, kl);
+    if (r) expectAfter(*r, kb, pos.rec, -1);
+    return r;
   });
 }
 

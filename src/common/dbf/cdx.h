@@ -7,6 +7,11 @@
 // the exclusive index lock and make the counter odd while pages change. With
 // a journal, a write is part of the table's save: the save holds the lock,
 // and the pages' old bytes go to the journal before they change.
+//
+// What a read follows is checked: a leaf's entries rise strictly and name a
+// record, a step by next() or prev() lands strictly after or before its
+// place and a seek at or after its key, so no walk meets an entry twice;
+// damage ends a read with the engine's error.
 #include "common/dbf/cdxpage.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/journal.h"
@@ -110,6 +115,8 @@ class CdxFile {
   void splitUpward(int64_t tagHeader, std::vector<Step>& path, int level);
   void removePageUpward(int64_t tagHeader, std::vector<Step>& path, int level);
   int64_t writeTree(int keyLen, const std::vector<uint8_t>& keys, const std::vector<uint32_t>& recs);
+  // Damage unless got lies after (sign 1), before (-1) or at or after (0) the entry (key, rec).
+  void expectAfter(const KeyPos& got, const uint8_t* key, uint32_t rec, int sign);
   std::optional<KeyPos> afterRaw(int64_t leafOff, int idx, int keyLen);
   std::optional<KeyPos> beforeRaw(int64_t leafOff, int idx, int keyLen);
   void invalidate();

@@ -102,6 +102,9 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
       std::memcpy(out.keys.data() + size_t(i) * keyLen, e, size_t(keyLen));
       out.recs[size_t(i)] = be32(e + keyLen);
       out.childs[size_t(i)] = be32(e + keyLen + 4);
+      // Each entry is the last of its child, so they rise along the page.
+      if (i > 0 && compareEntry(out.key(i - 1), out.recs[size_t(i - 1)], out.key(i), out.recs[size_t(i)], keyLen) > 0)
+        return false;
     }
     return true;
   }
@@ -127,6 +130,9 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
     std::memcpy(k + dup, b + pos, size_t(len));
     std::memset(k + dup + len, ' ', size_t(trail));
     out.recs[size_t(i)] = rec;
+    // Record 0 is none, and a leaf's entries rise strictly: an entry that
+    // repeats or steps back would be met twice by a walk.
+    if (rec == 0 || (i > 0 && compareEntry(k - keyLen, out.recs[size_t(i - 1)], k, rec, keyLen) >= 0)) return false;
   }
   return true;
 }

@@ -150,6 +150,7 @@ class Table {
     TagInfo info;
     QList<int> keyFields;  // positions, when maintained
     bool maintained = false;
+    bool keyed = false;  // each entry's key can be checked against its record
     QString why;
   };
   Table() = default;
@@ -164,6 +165,13 @@ class Table {
   uint32_t liveCount();
   QByteArray keyOf(const TagState& t, const uint8_t* img) const;
   bool visible(uint32_t recno);
+  // Whether a walk in t's order stops on the entry p (its record is
+  // visible); throws when the entry is damage: it names no record of the
+  // table, or a record under another key, or one this walk has met already.
+  bool stopsOn(const TagState& t, const KeyPos& p);
+  QString entryFault(const TagState& t, const KeyPos& p);
+  // A walk in the controlling order starts (way 0) or moves on (1, -1).
+  void walkFrom(int way);
   void checkWritable(const QString& operation);
   void checkRecordWritable(const QString& operation);
   void beginChange();
@@ -201,6 +209,10 @@ class Table {
   bool eof_ = true, bof_ = true, found_ = false;
   KeyPos pos_;
   bool posValid_ = false;
+  // Records a walk in one direction met, kept in an exclusive open for an
+  // order whose keys cannot be checked (a repeat is then the only sign).
+  QSet<uint32_t> met_;
+  int metWay_ = 0;
   // Record buffer.
   QByteArray buf_;
   uint32_t bufRec_ = 0;
