@@ -1,0 +1,107 @@
+// Index walks that must not take sound files for damaged ones: a walk in a
+// shared open while another process's saves stand half done (its index
+// written, its record or count not yet).
+#include "common/dbf/dbferror.h"
+#include "common/dbf/fileio.h"
+#include "common/dbf/table.h"
+#include "dbftest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtEndian>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace korvan::dbf;
+using namespace korvan::dbf::test;
+
+namespace {
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+QString keyOf(int id) { return QString("K%1").arg(id, 6, 10, QChar('0')); }
+
+// Holds each of its saves open before every write to the .dbf, while the
+// save lock is held: the index already has the new entry, the record or the
+// record count does not yet.
+struct SlowRecordWrites : WriteObserver {
+  int pauseMs = 0;
+  int beforeWrite(const QString& path, int64_t, int64_t) override {
+    if (path.endsWith(".dbf", Qt::CaseInsensitive)) QThread::msleep(pauseMs);
+    return 0;
+  }
+};
+
+// Appends records and moves existing ones to new keys, each save held open
+// PAUSE ms at every record write; touches READY before and DONE after.
+TEST(Child, DISABLED_SlowSaves) {
+  if (!isChild()) GTEST_SKIP();
+  auto t = Table::open(env("TABLE"), false);
+  ASSERT_TRUE(t);
+  t->setOrder(1);
+  SlowRecordWrites slow;
+  slow.pauseMs = env("PAUSE").toInt();
+  setWriteObserver(&slow);
+  touch(env("READY"));
+  QRandomGenerator rng(3);
+  for (int i = 0; i < env("COUNT").toInt(); ++i) {
+    if (i % 2) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("KEY", keyOf(5000 + i));
+    } else {
+      t->go(1 + rng.bounded(t->recCount()));
+      ASSERT_TRUE(t->lock());
+      t->put("KEY", keyOf(6000 + i));
+    }
+    t->unlock();
+    QThread::msleep(5);  // room between the saves for the reader's locked reads
+  }
+  setWriteObserver(nullptr);
+  touch(env("DONE"));
+}
+
+TEST(SharedWalk, AnotherProcessesHalfDoneSavesAreNotTakenForDamage) {
+  QTemporaryDir dir;
+  const QString table = dir.path() + "/rows";
+  Table::create(table, {{"KEY", 'C', 20, 0}, {"NAME", 'C', 20, 0}});
+  {
+    auto t = Table::open(table, true);
+    t->buildTag("KEY", "KEY");
+    for (int i = 1; i <= 300; ++i) {
+      ASSERT_TRUE(t->appendBlank());
+      t->put("KEY", keyOf(i * 3));
+    }
+  }
+  // Open before the saves begin: an open waits for a save that is running.
+  auto t = Table::open(table, false);
+  ASSERT_TRUE(t);
+  t->setOrder(1);
+  const QString ready = dir.path() + "/ready", done = dir.path() + "/done";
+  const qint64 pid = startChild("Child.DISABLED_SlowSaves", {"TABLE=" + table, "PAUSE=20", "COUNT=30",
+                                                             "READY=" + ready, "DONE=" + done});
+  waitForFile(ready);
+  ASSERT_TRUE(QFileInfo::exists(ready));
+  int walks = 0;
+  try {
+    for (; !QFileInfo::exists(done) && walks < 100000; ++walks) {
+      // Both ways, and a seek with steps around it, as a browse moves.
+      walks % 2 ? t->top() : t->bottom();
+      while (!t->eof() && !t->bof()) t->skip(walks % 2 ? 1 : -1);
+      t->seek(keyOf(3 * (1 + walks % 300)));
+      t->skip(-1);
+      t->skip(2);
+    }
+  } catch (const DbfError& e) {
+    ADD_FAILURE() << "walk " << walks << ": " << e.what();
+  }
+  EXPECT_EQ(waitChild(pid), 0);
+  EXPECT_GT(walks, 0);
+  // At rest every record is met once, with its own key.
+  std::set<uint32_t> met;
+  for (t->top(); !t->eof(); t->skip()) EXPECT_TRUE(met.insert(t->recno()).second) << t->recno();
+  EXPECT_EQ(met.size(), size_t(t->recCount()));
+}
+
+}  // namespace
