@@ -12,6 +12,11 @@
 // record, a step by next() or prev() lands strictly after or before its
 // place and a seek at or after its key, so no walk meets an entry twice;
 // damage ends a read with the engine's error.
+//
+// Decoded pages are kept while the change counter stays as it was (a change
+// by another open drops them all), within a memory bound: past it, the pages
+// least likely to be read again are dropped between reads, leaves not read
+// since the last trim first, so a seek costs the same as the index grows.
 #include "common/dbf/cdxpage.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/journal.h"
@@ -91,7 +96,18 @@ class CdxFile {
   };
   template <class F>
   auto read(F&& f) -> decltype(f());
+  // The page decoded, from the cache when it is there; the reference holds
+  // until the operation ends (the cache is trimmed only between operations).
   const Page& page(int64_t off, int keyLen);
+  struct Cached {
+    Page page;
+    bool used = false;  // read again since the last trim
+    size_t bytes = 0;
+  };
+  void keep(const Page& p);
+  Cached& put(Cached c);
+  // Frees a quarter of the cache once it holds more than its bound.
+  void trimCache();
   void writePage(Page& p);
   bool tryWritePage(Page& p);
   void writeDirty();
@@ -135,7 +151,8 @@ class CdxFile {
   uint32_t restingOdd_ = 0;    // an odd counter found at rest (0: none)
   uint64_t gen_ = 1;
   int64_t nextAlloc_ = 0;
-  std::unordered_map<int64_t, Page> cache_;
+  std::unordered_map<int64_t, Cached> cache_;
+  size_t cacheBytes_ = 0;
   std::map<int64_t, std::array<uint8_t, kPageSize>> dirty_;  // pages changed in the running write
   std::unordered_map<int64_t, TagInfo> headers_;
   QList<TagInfo> tagList_;

@@ -1,6 +1,7 @@
 // Index walks that must not take sound files for damaged ones: a walk in a
 // shared open while another process's saves stand half done (its index
-// written, its record or count not yet).
+// written, its record or count not yet), and an index larger than the memory
+// the engine keeps decoded pages in, read and changed as a small one.
 #include "common/dbf/dbferror.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/table.h"
@@ -102,6 +103,79 @@ TEST(SharedWalk, AnotherProcessesHalfDoneSavesAreNotTakenForDamage) {
   std::set<uint32_t> met;
   for (t->top(); !t->eof(); t->skip()) EXPECT_TRUE(met.insert(t->recno()).second) << t->recno();
   EXPECT_EQ(met.size(), size_t(t->recCount()));
+}
+
+// Pages of 150-byte keys hold three entries, so 140,000 records make an index
+// whose decoded pages need more memory than the engine keeps for them (some
+// 45 MB): it keeps dropping some while it is read and changed.
+TEST(LargeIndex, ReadsAndChangesAsASmallOneWhileItsPagesComeAndGo) {
+  QTemporaryDir dir;
+  const QString table = dir.path() + "/wide";
+  constexpr int kRows = 140000, kKey = 150;
+  Table::create(table, {{"KEY", 'C', kKey, 0}});
+  // Records written straight into the file: the test is about the index.
+  QRandomGenerator rng(11);
+  QList<QByteArray> keys;
+  {
+    QFile f(table + ".dbf");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(32);
+    const int headerLen = qFromLittleEndian<uint16_t>(head.constData() + 8);
+    QByteArray body;
+    body.reserve(qsizetype(kRows) * (kKey + 1) + 1);
+    for (int i = 0; i < kRows; ++i) {
+      QByteArray k(kKey, ' ');
+      for (int j = 0; j < 12; ++j) k[j] = char('A' + rng.bounded(26));
+      k.replace(12, 6, QByteArray::number(i).rightJustified(6, '0'));  // unique
+      for (int j = 18; j < kKey; ++j) k[j] = char('a' + rng.bounded(26));  // no blanks to drop
+      keys << k;
+      body += ' ' + k;
+    }
+    body += char(0x1A);
+    f.seek(headerLen);
+    f.write(body);
+    uchar count[4];
+    qToLittleEndian<uint32_t>(kRows, count);
+    f.seek(4);
+    f.write(reinterpret_cast<const char*>(count), 4);
+  }
+  Table::open(table, true)->buildTag("KEY", "KEY");
+  QList<QPair<QByteArray, uint32_t>> want;
+  for (int i = 0; i < kRows; ++i) want.append({keys[i], uint32_t(i + 1)});
+  auto check = [&](Table& t) {
+    SCOPED_TRACE(t.exclusive() ? "exclusive" : "shared");
+    std::sort(want.begin(), want.end());
+    t.setOrder(1);
+    int i = 0;
+    for (t.top(); !t.eof() && i < kRows; t.skip(), ++i)
+      if (t.recno() != want[i].second) break;
+    EXPECT_EQ(i, kRows) << "forward walk differs at " << i;
+    i = kRows;
+    for (t.bottom(); !t.bof() && i > 0; t.skip(-1), --i)
+      if (t.recno() != want[i - 1].second) break;
+    EXPECT_EQ(i, 0) << "backward walk differs at " << i;
+    for (int n = 0; n < 3000; ++n) {
+      const auto& [k, r] = want[int(rng.bounded(kRows))];
+      ASSERT_TRUE(t.seekBytes(k, false, true)) << n;
+      ASSERT_EQ(t.recno(), r) << n;
+    }
+  };
+  for (bool exclusive : {true, false}) {
+    auto t = Table::open(table, exclusive);
+    ASSERT_TRUE(t);
+    check(*t);
+    // Moves between reads of a cache that is full: keys change, pages split.
+    for (int n = 0; n < 200; ++n) {
+      const int i = int(rng.bounded(kRows));
+      const QByteArray k = QByteArray(1, char('A' + n % 26)) + want[i].first.mid(1);
+      t->go(want[i].second);
+      ASSERT_TRUE(t->lock());
+      t->put("KEY", QString::fromLatin1(k));
+      t->unlock();
+      want[i].first = k;
+    }
+    check(*t);
+  }
 }
 
 }  // namespace
