@@ -314,23 +314,30 @@ bool Table::stopsOn(const TagState& t, const KeyPos& p) {
     if (!now || now->rec != p.rec || now->key != p.key) return false;  // gone: it was read mid-save
     fault = entryFault(t, p);
   }
-  if (fault.isEmpty() && exclusive_ && !t.keyed && metWay_ && visible(p.rec) && met_.contains(p.rec))
+  const bool tracked = exclusive_ && !t.keyed;
+  if (fault.isEmpty() && tracked && metWay_ && visible(p.rec) && met_.contains(p.rec))
     fault = "slog " + QString::number(p.rec) + " se ponavlja";
   if (!fault.isEmpty())
     fail(EG_CORRUPTION, SC_CORRUPT, "Oštećen indeks " + t.info.name + " (" + fault + ")", cdx_.path(), "index");
   if (!visible(p.rec)) return false;
-  if (exclusive_ && !t.keyed) met_.insert(p.rec);
+  if (tracked) met_.insert(p.rec);
   return true;
 }
 
 void Table::walkFrom(int way) {
-  // A walk turning back meets again what it met; so does one that started
-  // from a record number (its place in an order with unchecked keys is a guess).
+  // A walk that turns meets again what it met: it starts anew from the record
+  // it turns on. One that starts from a record number keeps none: in an order
+  // whose keys go unchecked, its place is only a guess.
   if (way == 0 || (metWay_ && metWay_ != way)) {
     met_.clear();
-    if (way && !eof_) met_.insert(recno_);
+    if (way && !eof_ && tracksRepeats()) met_.insert(recno_);
   }
   metWay_ = way;
+}
+
+bool Table::tracksRepeats() {
+  const TagState* t = orderTag();
+  return exclusive_ && t && !t->keyed;
 }
 
 // ---------------------------------------------------------------- tags
