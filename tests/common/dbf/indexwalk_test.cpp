@@ -1,7 +1,8 @@
 // Index walks that must not take sound files for damaged ones: a walk in a
 // shared open while another process's saves stand half done (its index
-// written, its record or count not yet), and an index larger than the memory
-// the engine keeps decoded pages in, read and changed as a small one.
+// written, its record or count not yet) or after that process died there,
+// and an index larger than the memory the engine keeps decoded pages in,
+// read and changed as a small one.
 #include "common/dbf/dbferror.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/table.h"
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -61,6 +63,73 @@ TEST(Child, DISABLED_SlowSaves) {
   }
   setWriteObserver(nullptr);
   touch(env("DONE"));
+}
+
+// Dies before the .dbf write at offset KILL_AT (any offset when it is -1).
+struct DieAtRecordWrite : WriteObserver {
+  int64_t at = -1;
+  int beforeWrite(const QString& path, int64_t offset, int64_t) override {
+    if (path.endsWith(".dbf", Qt::CaseInsensitive) && (at < 0 || offset == at)) ::raise(SIGKILL);
+    return 0;
+  }
+};
+
+// MODE=append dies appending, before the header counts the new record;
+// MODE=move gives record 5 a new key and dies before the record has it.
+TEST(Child, DISABLED_DieMidSave) {
+  if (!isChild()) GTEST_SKIP();
+  auto t = Table::open(env("TABLE"), false);
+  ASSERT_TRUE(t);
+  t->setOrder(1);
+  DieAtRecordWrite die;
+  if (env("MODE") == "append") {
+    die.at = 1;  // the record count, the append's last .dbf write
+    setWriteObserver(&die);
+    t->appendBlank();
+  } else {
+    t->go(5);
+    ASSERT_TRUE(t->lock());
+    t->put("KEY", keyOf(2));
+    setWriteObserver(&die);
+    t->unlock();
+  }
+}
+
+TEST(SharedWalk, AProcessKilledBetweenItsIndexAndItsRecordIsUndoneNotTakenForDamage) {
+  for (const char* mode : {"append", "move"}) {
+    SCOPED_TRACE(mode);
+    QTemporaryDir dir;
+    const QString table = dir.path() + "/rows";
+    Table::create(table, {{"KEY", 'C', 20, 0}});
+    {
+      auto t = Table::open(table, true);
+      t->buildTag("KEY", "KEY");
+      for (int i = 1; i <= 300; ++i) {
+        ASSERT_TRUE(t->appendBlank());
+        t->put("KEY", keyOf(i * 3));
+      }
+    }
+    auto t = Table::open(table, false);
+    ASSERT_TRUE(t);
+    t->setOrder(1);
+    const uint32_t count = t->recCount();
+    const qint64 pid = startChild("Child.DISABLED_DieMidSave", {"TABLE=" + table, QString("MODE=") + mode});
+    ASSERT_EQ(waitChild(pid), 128 + SIGKILL);
+    // The dead save's index entry leads first; the table is as before it.
+    for (int dir : {1, -1}) {
+      QList<QPair<QString, uint32_t>> met;
+      try {
+        for (dir > 0 ? t->top() : t->bottom(); !t->eof() && !t->bof(); t->skip(dir))
+          met.append({t->value("KEY").toString().trimmed(), t->recno()});
+      } catch (const DbfError& e) {
+        ADD_FAILURE() << (dir > 0 ? "forward: " : "backward: ") << e.what();
+      }
+      if (dir < 0) std::reverse(met.begin(), met.end());
+      ASSERT_EQ(met.size(), 300) << dir;
+      for (int i = 0; i < met.size(); ++i) EXPECT_EQ(met[i], qMakePair(keyOf((i + 1) * 3), uint32_t(i + 1))) << dir;
+    }
+    EXPECT_EQ(t->recCount(), count);
+  }
 }
 
 TEST(SharedWalk, AnotherProcessesHalfDoneSavesAreNotTakenForDamage) {
