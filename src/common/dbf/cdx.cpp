@@ -20,8 +20,9 @@ constexpr int kDirKeyLen = 10;
 constexpr int kMaxDepth = 40;
 constexpr int kMaxWalk = 1 << 22;
 constexpr size_t kMaxTags = 4096;
-// Memory for decoded pages kept between operations: enough for every page of
-// the index of 1,000,000 invoices (17,600 pages, 28 MB); a trim frees a quarter.
+// Memory for decoded pages kept between operations, as footprint() counts it:
+// enough for every page of the index of 1,000,000 invoices (17,600 pages,
+// 28 MB); a trim frees a quarter.
 constexpr size_t kCacheBytes = size_t(32) << 20;
 constexpr uint8_t kOptCompact = 0x20, kOptCompound = 0x40;
 

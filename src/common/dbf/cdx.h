@@ -16,7 +16,7 @@
 // Decoded pages are kept while the change counter stays as it was (a change
 // by another open drops them all), within a memory bound: past it, the pages
 // least likely to be read again are dropped between reads, leaves not read
-// since the last trim first, so a seek costs the same as the index grows.
+// since the last trim first, so the pages seeks pass through stay decoded.
 #include "common/dbf/cdxpage.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/journal.h"
