@@ -282,11 +282,14 @@ bool Table::visible(uint32_t r) {
   return image(r)[0] != '*';
 }
 
-QString Table::entryFault(const TagState& t, const KeyPos& p) {
+QString Table::entryFault(const TagState& t, const KeyPos& p, bool* shown) {
+  *shown = false;
   const uint32_t r = p.rec;
   if (r == 0 || r > liveCount()) return "slog " + QString::number(r) + " van tabele";
   const uint8_t* img = image(r);
-  if (!t.keyed || img[0] == '*' || p.key.size() != t.info.keyLen) return {};
+  if (img[0] == '*') return {};
+  *shown = true;
+  if (!t.keyed || p.key.size() != t.info.keyLen) return {};
   int at = 0;
   for (int pos : t.keyFields) {
     const FieldInfo& f = hdr_.fields[pos - 1];
@@ -298,7 +301,8 @@ QString Table::entryFault(const TagState& t, const KeyPos& p) {
 }
 
 bool Table::stopsOn(const TagState& t, const KeyPos& p) {
-  QString fault = entryFault(t, p);
+  bool shown = false;
+  QString fault = entryFault(t, p, &shown);
   if (!fault.isEmpty() && !exclusive_) {
     // Another open may be saving: an append's entry goes in before the
     // header counts its record, a new key before the record has it. The save
@@ -312,16 +316,15 @@ bool Table::stopsOn(const TagState& t, const KeyPos& p) {
     } unlock{dbf_};
     const std::optional<KeyPos> now = cdx_.lowerBound(t.info.header, p.key, p.rec);
     if (!now || now->rec != p.rec || now->key != p.key) return false;  // gone: it was read mid-save
-    fault = entryFault(t, p);
+    fault = entryFault(t, p, &shown);
   }
   const bool tracked = exclusive_ && !t.keyed;
-  if (fault.isEmpty() && tracked && metWay_ && visible(p.rec) && met_.contains(p.rec))
+  if (fault.isEmpty() && tracked && shown && metWay_ && met_.contains(p.rec))
     fault = "slog " + QString::number(p.rec) + " se ponavlja";
   if (!fault.isEmpty())
     fail(EG_CORRUPTION, SC_CORRUPT, "Oštećen indeks " + t.info.name + " (" + fault + ")", cdx_.path(), "index");
-  if (!visible(p.rec)) return false;
-  if (tracked) met_.insert(p.rec);
-  return true;
+  if (shown && tracked) met_.insert(p.rec);
+  return shown;
 }
 
 void Table::walkFrom(int way) {

@@ -169,7 +169,8 @@ class Table {
   // visible); throws when the entry is damage: it names no record of the
   // table, or a record under another key, or one this walk has met already.
   bool stopsOn(const TagState& t, const KeyPos& p);
-  QString entryFault(const TagState& t, const KeyPos& p);
+  // What is wrong with the entry (empty: nothing); *shown: its record is visible.
+  QString entryFault(const TagState& t, const KeyPos& p, bool* shown);
   // A walk in the controlling order starts (way 0) or moves on (1, -1).
   void walkFrom(int way);
   bool tracksRepeats();
