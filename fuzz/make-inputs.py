@@ -42,6 +42,23 @@ for off in range(1024, len(rooms_cdx), 512):
     attr = struct.unpack_from("<H", rooms_cdx, off)[0]
     if attr & 2:  # a leaf: its right link back to itself
         put("regress", "table", "leaf-self-%d" % off, pack(rooms_dbf, patch(rooms_cdx, off + 8, off)))
+# Found by the fuzzer: ROOMNAME's leaf with another record mask names record 1
+# again and again, and records past the count (cut to 2), before a link that
+# leads off the file.
+found_dbf = [(4, "02")]
+found_cdx = [(164, "70"), (745, "ffff"), (1753, "02"), (2565, "05000000"), (2574, "95"), (2922, "80"), (3592, "2a"),
+             (4185, "00" * 61), (6257, "26"), (6922, "fd"), (9111, "38")]
+
+
+def patch_runs(data, runs):
+    b = bytearray(data)
+    for off, hexbytes in runs:
+        v = bytes.fromhex(hexbytes)
+        b[off:off + len(v)] = v
+    return bytes(b)
+
+
+put("regress", "table", "index-repeats-a-record", pack(patch_runs(rooms_dbf, found_dbf), patch_runs(rooms_cdx, found_cdx)))
 put("regress", "table", "memo-next-free-ffffffff", pack(afox_dbf, b"", patch(afox_fpt, 0, 0xFFFFFFFF, ">I")))
 block = struct.unpack_from(">H", afox_fpt, 6)[0] or 64
 first = max(1, (512 + block - 1) // block)

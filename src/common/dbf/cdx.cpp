@@ -20,6 +20,10 @@ constexpr int kDirKeyLen = 10;
 constexpr int kMaxDepth = 40;
 constexpr int kMaxWalk = 1 << 22;
 constexpr size_t kMaxTags = 4096;
+// Memory for decoded pages kept between operations, as footprint() counts it:
+// enough for every page of the index of 1,000,000 invoices (17,600 pages,
+// 28 MB); a trim frees a quarter.
+constexpr size_t kCacheBytes = size_t(32) << 20;
 constexpr uint8_t kOptCompact = 0x20, kOptCompound = 0x40;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -46,6 +50,11 @@ QByteArray fit(const QByteArray& k, int len, char pad) {
   QByteArray r = k.left(len);
   if (r.size() < len) r.append(QByteArray(len - r.size(), pad));
   return r;
+}
+
+// What a decoded page takes: its vectors, the map node and the allocator's share.
+size_t footprint(const Page& p) {
+  return sizeof(Page) + 64 + p.keys.capacity() + sizeof(uint32_t) * (p.recs.capacity() + p.childs.capacity());
 }
 
 }  // namespace
@@ -86,6 +95,7 @@ void CdxFile::corrupt(const QString& what) {
 
 void CdxFile::invalidate() {
   cache_.clear();
+  cacheBytes_ = 0;
   headers_.clear();
   tagListValid_ = false;
   cacheVersion_ = 1;
@@ -113,6 +123,7 @@ auto CdxFile::read(F&& f) -> decltype(f()) {
   } inRead{inRead_};
   inRead_ = true;
   if (exclusive_ || writing_) {
+    if (!writing_) trimCache();
     const bool was = strict_;
     strict_ = true;
     struct Reset {
@@ -128,9 +139,11 @@ auto CdxFile::read(F&& f) -> decltype(f()) {
       std::this_thread::sleep_for(std::chrono::microseconds(50 << attempt));
       continue;
     }
-    if (v1 != cacheVersion_ || cache_.size() > 16384) {
+    if (v1 != cacheVersion_) {
       invalidate();
       cacheVersion_ = v1;
+    } else {
+      trimCache();
     }
     try {
       auto r = f();
@@ -169,12 +182,49 @@ bool CdxFile::restingOdd(uint32_t v) {
 
 const Page& CdxFile::page(int64_t off, int keyLen) {
   auto it = cache_.find(off);
-  if (it != cache_.end() && it->second.keyLen == keyLen) return it->second;
+  if (it != cache_.end() && it->second.page.keyLen == keyLen) {
+    it->second.used = true;
+    return it->second.page;
+  }
   const uint8_t* b = (off > 0 && off % kPageSize == 0) ? file_.view(off, kPageSize) : nullptr;
   Page p;
   if (!b || !decodePage(b, keyLen, p)) corrupt("strana " + QString::number(off));
   p.offset = off;
-  return cache_.insert_or_assign(off, std::move(p)).first->second;
+  return put(Cached{std::move(p), false}).page;
+}
+
+void CdxFile::keep(const Page& p) { put(Cached{p, true}); }
+
+CdxFile::Cached& CdxFile::put(Cached c) {
+  c.bytes = footprint(c.page);
+  cacheBytes_ += c.bytes;
+  auto [it, added] = cache_.try_emplace(c.page.offset);
+  if (!added) cacheBytes_ -= it->second.bytes;
+  it->second = std::move(c);
+  return it->second;
+}
+
+void CdxFile::trimCache() {
+  if (cacheBytes_ <= kCacheBytes) return;
+  const size_t target = kCacheBytes - kCacheBytes / 4;
+  // First the leaves not used since the last trim (a scan's pages go before
+  // a seek's), then any leaf, and interior pages, which every seek passes
+  // through, only when they alone fill the cache.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      Cached& c = it->second;
+      const bool spare = pass == 2 || (c.page.leaf() && (pass == 1 || !c.used));
+      if (spare && cacheBytes_ > target) {
+        cacheBytes_ -= c.bytes;
+        it = cache_.erase(it);
+        continue;
+      }
+      if (pass == 0) c.used = false;
+      else if (cacheBytes_ <= target) break;
+      ++it;
+    }
+    if (cacheBytes_ <= target) return;
+  }
 }
 
 bool CdxFile::tryWritePage(Page& p) {
@@ -184,7 +234,7 @@ bool CdxFile::tryWritePage(Page& p) {
     dirty_.erase(p.offset);
     return false;
   }
-  cache_.insert_or_assign(p.offset, p);
+  keep(p);
   return true;
 }
 
@@ -313,8 +363,10 @@ const Page& CdxFile::sibling(int64_t from, int64_t off, int keyLen, bool rightwa
 std::optional<KeyPos> CdxFile::stepRight(const Page& leaf) {
   int64_t from = leaf.offset, off = leaf.right;
   const int keyLen = leaf.keyLen;
-  for (int guard = 0; off != kNoPage; ++guard) {
-    if (guard >= kMaxWalk) corrupt("lanac listova");
+  // Empty leaves show no order: a chain of them longer than the file has
+  // pages goes round.
+  for (int64_t passed = 0; off != kNoPage; ++passed) {
+    if (passed > file_.knownSize() / kPageSize) corrupt("lanac listova");
     const Page& p = sibling(from, off, keyLen, true);
     if (p.count() > 0) {
       // Entries only grow along the chain; a step back means the chain loops.
@@ -332,8 +384,8 @@ std::optional<KeyPos> CdxFile::stepRight(const Page& leaf) {
 std::optional<KeyPos> CdxFile::stepLeft(const Page& leaf) {
   int64_t from = leaf.offset, off = leaf.left;
   const int keyLen = leaf.keyLen;
-  for (int guard = 0; off != kNoPage; ++guard) {
-    if (guard >= kMaxWalk) corrupt("lanac listova");
+  for (int64_t passed = 0; off != kNoPage; ++passed) {
+    if (passed > file_.knownSize() / kPageSize) corrupt("lanac listova");
     const Page& p = sibling(from, off, keyLen, false);
     if (p.count() > 0) {
       if (leaf.count() > 0 && compareEntry(p.key(p.count() - 1), p.recs[size_t(p.count() - 1)], leaf.key(0),
@@ -345,6 +397,14 @@ std::optional<KeyPos> CdxFile::stepLeft(const Page& leaf) {
     off = p.left;
   }
   return std::nullopt;
+}
+
+void CdxFile::expectAfter(const KeyPos& got, const uint8_t* key, uint32_t rec, int sign) {
+  // A tree whose interior keys do not lead to their leaves sends a seek to
+  // the wrong leaf; a walk that moved the wrong way would meet entries again.
+  const int c = compareEntry(reinterpret_cast<const uint8_t*>(got.key.constData()), got.rec, key, rec,
+                             int(got.key.size()));
+  if (sign > 0 ? c <= 0 : sign < 0 ? c >= 0 : c < 0) corrupt("redosled ključeva");
 }
 
 std::optional<KeyPos> CdxFile::afterRaw(int64_t leafOff, int idx, int keyLen) {
@@ -426,8 +486,10 @@ std::optional<KeyPos> CdxFile::lowerBound(int64_t tagHeader, const QByteArray& k
     int kl = 0;
     rootOf(tagHeader, &kl);
     const QByteArray k = fit(key, kl, '\0');
-    std::optional<KeyPos> r = seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), rec, nullptr);
+    const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+    std::optional<KeyPos> r = seekIn(tagHeader, kb, rec, nullptr);
     if (r && r->key.isEmpty()) return std::nullopt;
+    if (r) expectAfter(*r, kb, rec, 0);
     return r;
   });
 }
@@ -443,9 +505,11 @@ std::optional<KeyPos> CdxFile::next(int64_t tagHeader, const KeyPos& pos) {
         return afterRaw(pos.leaf, pos.idx, kl);
     }
     const QByteArray k = fit(pos.key, kl, ' ');
-    std::optional<KeyPos> r = seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), pos.rec, nullptr);
+    const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+    std::optional<KeyPos> r = seekIn(tagHeader, kb, pos.rec, nullptr);
     if (!r || r->key.isEmpty()) return std::nullopt;
-    if (r->rec == pos.rec && r->key == k) return afterRaw(r->leaf, r->idx, kl);
+    if (r->rec == pos.rec && r->key == k) r = afterRaw(r->leaf, r->idx, kl);
+    if (r) expectAfter(*r, kb, pos.rec, 1);
     return r;
   });
 }
@@ -461,13 +525,17 @@ std::optional<KeyPos> CdxFile::prev(int64_t tagHeader, const KeyPos& pos) {
         return beforeRaw(pos.leaf, pos.idx, kl);
     }
     const QByteArray k = fit(pos.key, kl, ' ');
-    std::optional<KeyPos> r = seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), pos.rec, nullptr);
+    const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+    std::optional<KeyPos> r = seekIn(tagHeader, kb, pos.rec, nullptr);
     if (!r) return std::nullopt;
     if (r->key.isEmpty()) {  // nothing at or after the place: the last entry is before it
       const Page& p = page(r->leaf, kl);
-      return p.count() ? at(p, p.count() - 1) : stepLeft(p);
+      r = p.count() ? at(p, p.count() - 1) : stepLeft(p);
+    } else {
+      r = beforeRaw(r->leaf, r->idx, kl);
     }
-    return beforeRaw(r->leaf, r->idx, kl);
+    if (r) expectAfter(*r, kb, pos.rec, -1);
+    return r;
   });
 }
 
@@ -633,7 +701,7 @@ void CdxFile::splitUpward(int64_t tagHeader, std::vector<Step>& path, int level)
   parent.recs[size_t(pi)] = lr;
   auto [rk, rr] = lastOf(right);
   parent.insertAt(pi + 1, rk, rr, uint32_t(right.offset));
-  cache_.insert_or_assign(parent.offset, parent);
+  keep(parent);
   splitUpward(tagHeader, path, level - 1);
 }
 
@@ -662,7 +730,7 @@ void CdxFile::removePageUpward(int64_t tagHeader, std::vector<Step>& path, int l
       writePage(parent);
       return;
     }
-    cache_.insert_or_assign(parent.offset, parent);
+    keep(parent);
     removePageUpward(tagHeader, path, level - 1);
     return;
   }
@@ -679,7 +747,7 @@ void CdxFile::insert(int64_t tagHeader, const QByteArray& key, uint32_t rec) {
   seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), rec, &path);
   Page leaf = page(path.back().page, kl);
   leaf.insertAt(path.back().idx, reinterpret_cast<const uint8_t*>(k.constData()), rec);
-  cache_.insert_or_assign(leaf.offset, leaf);
+  keep(leaf);
   splitUpward(tagHeader, path, int(path.size()) - 1);
 }
 
@@ -695,7 +763,7 @@ bool CdxFile::remove(int64_t tagHeader, const QByteArray& key, uint32_t rec) {
   if (i >= leaf.count() || leaf.recs[size_t(i)] != rec || std::memcmp(leaf.key(i), k.constData(), size_t(kl)) != 0)
     return false;
   leaf.eraseAt(i);
-  cache_.insert_or_assign(leaf.offset, leaf);
+  keep(leaf);
   const int level = int(path.size()) - 1;
   if (leaf.count() == 0 && !leaf.root()) {
     removePageUpward(tagHeader, path, level);

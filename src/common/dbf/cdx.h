@@ -7,6 +7,16 @@
 // the exclusive index lock and make the counter odd while pages change. With
 // a journal, a write is part of the table's save: the save holds the lock,
 // and the pages' old bytes go to the journal before they change.
+//
+// What a read follows is checked: a leaf's entries rise strictly and name a
+// record, a step by next() or prev() lands strictly after or before its
+// place and a seek at or after its key, so no walk meets an entry twice;
+// damage ends a read with the engine's error.
+//
+// Decoded pages are kept while the change counter stays as it was (a change
+// by another open drops them all), within a memory bound: past it, the pages
+// least likely to be read again are dropped between reads, leaves not read
+// since the last trim first, so the pages seeks pass through stay decoded.
 #include "common/dbf/cdxpage.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/journal.h"
@@ -86,7 +96,18 @@ class CdxFile {
   };
   template <class F>
   auto read(F&& f) -> decltype(f());
+  // The page decoded, from the cache when it is there; the reference holds
+  // until the operation ends (the cache is trimmed only between operations).
   const Page& page(int64_t off, int keyLen);
+  struct Cached {
+    Page page;
+    bool used = false;  // read again since the last trim
+    size_t bytes = 0;
+  };
+  void keep(const Page& p);
+  Cached& put(Cached c);
+  // Frees a quarter of the cache once it holds more than its bound.
+  void trimCache();
   void writePage(Page& p);
   bool tryWritePage(Page& p);
   void writeDirty();
@@ -110,6 +131,8 @@ class CdxFile {
   void splitUpward(int64_t tagHeader, std::vector<Step>& path, int level);
   void removePageUpward(int64_t tagHeader, std::vector<Step>& path, int level);
   int64_t writeTree(int keyLen, const std::vector<uint8_t>& keys, const std::vector<uint32_t>& recs);
+  // Damage unless got lies after (sign 1), before (-1) or at or after (0) the entry (key, rec).
+  void expectAfter(const KeyPos& got, const uint8_t* key, uint32_t rec, int sign);
   std::optional<KeyPos> afterRaw(int64_t leafOff, int idx, int keyLen);
   std::optional<KeyPos> beforeRaw(int64_t leafOff, int idx, int keyLen);
   void invalidate();
@@ -128,7 +151,8 @@ class CdxFile {
   uint32_t restingOdd_ = 0;    // an odd counter found at rest (0: none)
   uint64_t gen_ = 1;
   int64_t nextAlloc_ = 0;
-  std::unordered_map<int64_t, Page> cache_;
+  std::unordered_map<int64_t, Cached> cache_;
+  size_t cacheBytes_ = 0;
   std::map<int64_t, std::array<uint8_t, kPageSize>> dirty_;  // pages changed in the running write
   std::unordered_map<int64_t, TagInfo> headers_;
   QList<TagInfo> tagList_;

@@ -31,6 +31,18 @@ Layout layoutFor(const Page& p) {
   return l;
 }
 
+// Copies a key's leading bytes eight at a time: the copies are short, and
+// the string instruction a compiler may choose for them costs more than the bytes.
+void copyShort(uint8_t* to, const uint8_t* from, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, from + i, 8);
+    std::memcpy(to + i, &w, 8);
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
 int trailingBlanks(const uint8_t* k, int len) {
   int t = 0;
   while (t < len && k[len - 1 - t] == ' ') ++t;
@@ -102,6 +114,9 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
       std::memcpy(out.keys.data() + size_t(i) * keyLen, e, size_t(keyLen));
       out.recs[size_t(i)] = be32(e + keyLen);
       out.childs[size_t(i)] = be32(e + keyLen + 4);
+      // Each entry is the last of its child, so they rise along the page.
+      if (i > 0 && compareEntry(out.key(i - 1), out.recs[size_t(i - 1)], out.key(i), out.recs[size_t(i)], keyLen) > 0)
+        return false;
     }
     return true;
   }
@@ -123,10 +138,20 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
     pos -= len;
     if (pos < floor) return false;
     uint8_t* k = out.keys.data() + size_t(i) * keyLen;
-    if (dup) std::memcpy(k, k - keyLen, size_t(dup));
+    if (dup) copyShort(k, k - keyLen, dup);
     std::memcpy(k + dup, b + pos, size_t(len));
     std::memset(k + dup + len, ' ', size_t(trail));
     out.recs[size_t(i)] = rec;
+    // Record 0 is none, and a leaf's entries rise strictly: an entry that
+    // repeats or steps back would be met twice by a walk.
+    if (rec == 0) return false;
+    if (i > 0) {
+      // The first dup bytes are the previous key's, so the order mostly shows at byte dup.
+      const uint8_t* pk = k - keyLen;
+      const int c = dup < keyLen && pk[dup] != k[dup] ? (pk[dup] < k[dup] ? -1 : 1)
+                                                      : compareEntry(pk, out.recs[size_t(i - 1)], k, rec, keyLen);
+      if (c >= 0) return false;
+    }
   }
   return true;
 }

@@ -40,7 +40,9 @@ inline int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_
   return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
 
-// Decodes a page's bytes; false when they do not form a valid page.
+// Decodes a page's bytes; false when they do not form a valid page: among
+// other checks, a leaf's entries must rise strictly and name a record (not
+// 0), an interior page's must not fall.
 bool decodePage(const uint8_t* b, int keyLen, Page& out);
 // Bytes the leaf would take, or > 488 when it does not fit.
 int leafBytes(const Page& p);

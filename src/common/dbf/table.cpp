@@ -275,6 +275,67 @@ bool Table::visible(uint32_t r) {
   return image(r)[0] != '*';
 }
 
+QString Table::entryFault(const TagState& t, const KeyPos& p, bool* shown) {
+  *shown = false;
+  const uint32_t r = p.rec;
+  if (r == 0 || r > liveCount()) return "slog " + QString::number(r) + " van tabele";
+  const uint8_t* img = image(r);
+  if (img[0] == '*') return {};
+  *shown = true;
+  if (!t.keyed || p.key.size() != t.info.keyLen) return {};
+  int at = 0;
+  for (int pos : t.keyFields) {
+    const FieldInfo& f = hdr_.fields[pos - 1];
+    if (std::memcmp(p.key.constData() + at, img + f.offset, size_t(f.def.len)) != 0)
+      return "ključ ne odgovara slogu " + QString::number(r);
+    at += f.def.len;
+  }
+  return {};
+}
+
+bool Table::stopsOn(const TagState& t, const KeyPos& p) {
+  bool shown = false;
+  QString fault = entryFault(t, p, &shown);
+  if (!fault.isEmpty() && !exclusive_) {
+    // Another open may be saving: an append's entry goes in before the
+    // header counts its record, a new key before the record has it. The save
+    // holds the save lock, and under that lock the index and the records
+    // agree again (a save cut short is undone first), unless the index is damaged.
+    journal_.recoverAbandoned();
+    lockOrRaise(dbf_, kLockIndex, false, 5000, "index");
+    struct Unlock {
+      File& f;
+      ~Unlock() { f.unlock(kLockIndex); }
+    } unlock{dbf_};
+    const std::optional<KeyPos> now = cdx_.lowerBound(t.info.header, p.key, p.rec);
+    if (!now || now->rec != p.rec || now->key != p.key) return false;  // gone: it was read mid-save
+    fault = entryFault(t, p, &shown);
+  }
+  const bool tracked = exclusive_ && !t.keyed;
+  if (fault.isEmpty() && tracked && shown && metWay_ && met_.contains(p.rec))
+    fault = "slog " + QString::number(p.rec) + " se ponavlja";
+  if (!fault.isEmpty())
+    fail(EG_CORRUPTION, SC_CORRUPT, "Oštećen indeks " + t.info.name + " (" + fault + ")", cdx_.path(), "index");
+  if (shown && tracked) met_.insert(p.rec);
+  return shown;
+}
+
+void Table::walkFrom(int way) {
+  // A walk that turns meets again what it met: it starts anew from the record
+  // it turns on. One that starts from a record number keeps none: in an order
+  // whose keys go unchecked, its place is only a guess.
+  if (way == 0 || (metWay_ && metWay_ != way)) {
+    met_.clear();
+    if (way && !eof_ && tracksRepeats()) met_.insert(recno_);
+  }
+  metWay_ = way;
+}
+
+bool Table::tracksRepeats() {
+  const TagState* t = orderTag();
+  return exclusive_ && t && !t->keyed;
+}
+
 // ---------------------------------------------------------------- tags
 
 QList<int> Table::parseKey(const QString& expr, int* keyLen, QString* why) const {
@@ -317,6 +378,7 @@ void Table::loadTags() {
     int kl = 0;
     s.keyFields = parseKey(ti.expr, &kl, &s.why);
     s.maintained = !s.keyFields.isEmpty() && kl == ti.keyLen;
+    s.keyed = s.maintained && !ti.descending;
     if (!s.keyFields.isEmpty() && kl != ti.keyLen) s.why = "dužina ključa";
     if (!ti.forExpr.trimmed().isEmpty()) {
       s.maintained = false;
@@ -524,6 +586,7 @@ void Table::positionOn(uint32_t r) {
   recno_ = r;
   eof_ = false;
   posValid_ = false;
+  walkFrom(0);
   if (const TagState* t = orderTag()) {
     pos_ = KeyPos();
     pos_.key = keyOf(*t, image(r));
@@ -534,8 +597,9 @@ void Table::positionOn(uint32_t r) {
 
 bool Table::firstVisible() {
   if (const TagState* t = orderTag()) {
+    walkFrom(0);
     std::optional<KeyPos> p = cdx_.first(t->info.header);
-    while (p && !visible(p->rec)) p = cdx_.next(t->info.header, *p);
+    while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
     if (!p) return false;
     recno_ = p->rec;
     pos_ = *p;
@@ -555,8 +619,9 @@ bool Table::firstVisible() {
 
 bool Table::lastVisible() {
   if (const TagState* t = orderTag()) {
+    walkFrom(0);
     std::optional<KeyPos> p = cdx_.last(t->info.header);
-    while (p && !visible(p->rec)) p = cdx_.prev(t->info.header, *p);
+    while (p && !stopsOn(*t, *p)) p = cdx_.prev(t->info.header, *p);
     if (!p) return false;
     recno_ = p->rec;
     pos_ = *p;
@@ -576,8 +641,9 @@ bool Table::lastVisible() {
 bool Table::nextVisible() {
   if (const TagState* t = orderTag()) {
     if (!posValid_) positionOn(recno_);
+    walkFrom(1);
     std::optional<KeyPos> p = cdx_.next(t->info.header, pos_);
-    while (p && !visible(p->rec)) p = cdx_.next(t->info.header, *p);
+    while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
     if (!p) return false;
     recno_ = p->rec;
     pos_ = *p;
@@ -595,8 +661,9 @@ bool Table::nextVisible() {
 bool Table::prevVisible() {
   if (const TagState* t = orderTag()) {
     if (!posValid_) positionOn(recno_);
+    walkFrom(-1);
     std::optional<KeyPos> p = cdx_.prev(t->info.header, pos_);
-    while (p && !visible(p->rec)) p = cdx_.prev(t->info.header, *p);
+    while (p && !stopsOn(*t, *p)) p = cdx_.prev(t->info.header, *p);
     if (!p) return false;
     recno_ = p->rec;
     pos_ = *p;
@@ -690,8 +757,9 @@ bool Table::seekBytes(const QByteArray& key, bool soft, bool exact) {
   const bool prefix = !exact && k.size() < kl;
   if (!prefix && k.size() < kl) k.append(QByteArray(kl - k.size(), ' '));
   bof_ = false;
+  walkFrom(0);
   std::optional<KeyPos> p = cdx_.lowerBound(t->info.header, k, 0);
-  while (p && !visible(p->rec)) p = cdx_.next(t->info.header, *p);
+  while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
   found_ = p && (prefix ? p->key.startsWith(k) : p->key == k);
   if (p && (found_ || soft)) {
     recno_ = p->rec;

@@ -168,6 +168,7 @@ class Table {
     TagInfo info;
     QList<int> keyFields;  // positions, when maintained
     bool maintained = false;
+    bool keyed = false;  // each entry's key can be checked against its record
     QString why;
   };
   Table() = default;
@@ -182,6 +183,15 @@ class Table {
   uint32_t liveCount();
   QByteArray keyOf(const TagState& t, const uint8_t* img) const;
   bool visible(uint32_t recno);
+  // Whether a walk in t's order stops on the entry p (its record is
+  // visible); throws when the entry is damage: it names no record of the
+  // table, or a record under another key, or one this walk has met already.
+  bool stopsOn(const TagState& t, const KeyPos& p);
+  // What is wrong with the entry (empty: nothing); *shown: its record is visible.
+  QString entryFault(const TagState& t, const KeyPos& p, bool* shown);
+  // A walk in the controlling order starts (way 0) or moves on (1, -1).
+  void walkFrom(int way);
+  bool tracksRepeats();
   void checkWritable(const QString& operation);
   void checkRecordWritable(const QString& operation);
   void beginChange();
@@ -227,6 +237,25 @@ class Table {
   bool eof_ = true, bof_ = true, found_ = false;
   KeyPos pos_;
   bool posValid_ = false;
+  // The records a walk in one direction met, kept in an exclusive open for
+  // an order whose keys cannot be checked (a repeat is then the only sign):
+  // a bit each, up to the highest one met, cleared word by word.
+  struct RecordBits {
+    std::vector<uint64_t> words;
+    std::vector<uint32_t> used;  // words with a bit set
+    bool contains(uint32_t r) const { return r / 64 < words.size() && (words[r / 64] >> (r % 64) & 1); }
+    void insert(uint32_t r) {
+      if (r / 64 >= words.size()) words.resize(r / 64 + 1);
+      if (!words[r / 64]) used.push_back(r / 64);
+      words[r / 64] |= uint64_t(1) << (r % 64);
+    }
+    void clear() {
+      for (uint32_t w : used) words[w] = 0;
+      used.clear();
+    }
+  };
+  RecordBits met_;
+  int metWay_ = 0;
   // Record buffer.
   QByteArray buf_;
   uint32_t bufRec_ = 0;

@@ -1,6 +1,9 @@
 // Damaged index files: broken page links end an ordered walk with the
 // engine's error in bounded time, and the records still read in record order.
+// Entries that name no record, or one the walk has shown, end it before the
+// walk shows any record twice.
 #include "common/dbf/cdx.h"
+#include "common/dbf/cdxpage.h"
 #include "common/dbf/dbferror.h"
 #include "common/dbf/table.h"
 
@@ -9,6 +12,7 @@
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace korvan::dbf;
 
@@ -71,6 +75,28 @@ struct Damage : ::testing::Test {
     return qFromBigEndian<uint32_t>(reinterpret_cast<const uchar*>(bytes(at, 4).constData()));
   }
   qint64 childLink(qint64 page, int keyLen, int i) { return page + 12 + qint64(i) * (keyLen + 8) + keyLen + 4; }
+  Page decoded(qint64 off, int keyLen) {
+    const QByteArray b = bytes(off, kPageSize);
+    Page p;
+    EXPECT_TRUE(decodePage(reinterpret_cast<const uint8_t*>(b.constData()), keyLen, p)) << off;
+    return p;
+  }
+  // Changes a page's entries through the engine's page codec.
+  void rewrite(qint64 off, int keyLen, const std::function<void(Page&)>& change) {
+    Page p = decoded(off, keyLen);
+    change(p);
+    QByteArray now(kPageSize, '\0');
+    ASSERT_TRUE(encodePage(p, reinterpret_cast<uint8_t*>(now.data())));
+    QFile f(cdx());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(off);
+    f.write(now);
+  }
+  void putBack(const QByteArray& file) {
+    QFile f(cdx());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+  }
 
   // Walks the tag forward and back; both must fail with the engine's error.
   void expectOrderedWalksFail() {
@@ -92,6 +118,31 @@ struct Damage : ::testing::Test {
     EXPECT_EQ(t->value("NAME").toString().trimmed(), "Ime 700");
   }
 };
+
+// Walks the tag both ways in an exclusive and a shared open: each walk must
+// end in the engine's damage error before it shows any record twice.
+void expectDamageBeforeARepeat(const QString& base, bool alsoShared = true) {
+  for (bool exclusive : {true, false}) {
+    if (!exclusive && !alsoShared) continue;
+    for (int dir : {1, -1}) {
+      SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") + (dir > 0 ? ", forward" : ", backward"));
+      auto t = Table::open(base, exclusive);
+      ASSERT_TRUE(t);
+      t->setOrder(1);
+      std::set<uint32_t> shown;
+      try {
+        dir > 0 ? t->top() : t->bottom();
+        for (int n = 0; n < 2000 && !(dir > 0 ? t->eof() : t->bof()); ++n) {
+          EXPECT_TRUE(shown.insert(t->recno()).second) << "record " << t->recno() << " shown again";
+          t->skip(dir);
+        }
+        ADD_FAILURE() << "walk ended without an error after " << shown.size() << " records";
+      } catch (const DbfError& e) {
+        EXPECT_EQ(e.info().genCode, EG_CORRUPTION) << e.what();
+      }
+    }
+  }
+}
 
 TEST_F(Damage, TheIndexUnderTestHasInteriorAndLeafPages) {
   const TagInfo t = tag();
@@ -132,6 +183,84 @@ TEST_F(Damage, LinksOutsideTheFileOrOffThePageGridEndTheWalk) {
     f.seek(a + 8);
     f.write(keep);
   }
+}
+
+TEST_F(Damage, EntriesNamingNoRecordOrARecordAgainEndTheWalkBeforeItRepeats) {
+  const TagInfo t = tag();
+  const uint32_t a = child(t.root, t.keyLen, 0), b = child(t.root, t.keyLen, 1);
+  const QByteArray sound = bytes(0, int(QFile(cdx()).size()));
+  const uint32_t firstOfA = decoded(a, t.keyLen).recs[0];
+  struct Case {
+    const char* what;
+    uint32_t page;
+    std::function<void(Page&)> change;
+  };
+  const Case cases[] = {
+      // Only an append that is still running leaves count + 1, and none runs.
+      {"a record past the count", a, [](Page& p) { p.recs[2] = 701; }},
+      {"record 0", a, [](Page& p) { p.recs[2] = 0; }},
+      {"a record again under another key", a, [](Page& p) { p.recs[3] = p.recs[1]; }},
+      {"a record again in the next leaf", b, [&](Page& p) { p.recs[0] = firstOfA; }},
+      {"keys out of order in a leaf", a, [](Page& p) {
+         std::swap_ranges(p.keys.begin() + 2 * p.keyLen, p.keys.begin() + 3 * p.keyLen, p.keys.begin() + 3 * p.keyLen);
+         std::swap(p.recs[2], p.recs[3]);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rewrite(c.page, t.keyLen, c.change);
+    expectDamageBeforeARepeat(base());
+    putBack(sound);
+  }
+}
+
+TEST_F(Damage, InAnOrderWhoseKeysCannotBeCheckedARepeatIsDamage) {
+  // A key the engine does not compute: the entries' keys cannot be compared
+  // with their records, so a record met twice is the sign.
+  const TagInfo t = tag();
+  QFile f(cdx());
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.seek(t.header + 512);
+  f.write(QByteArray("UPPER(KEY)\0", 11));
+  f.close();
+  {  // sound: each record once, whichever way the walk starts or turns
+    auto tb = Table::open(base(), true);
+    tb->setOrder(1);
+    ASSERT_FALSE(tb->tagMaintained(1));
+    std::set<uint32_t> shown;
+    for (tb->top(); !tb->eof(); tb->skip()) EXPECT_TRUE(shown.insert(tb->recno()).second) << tb->recno();
+    EXPECT_EQ(shown.size(), 700u);
+    tb->go(350);
+    for (int step : {1, 1, -1, -1, -1, 1, 5, -7}) EXPECT_NO_THROW(tb->skip(step)) << step;
+    tb->seek("K000500");
+    for (int step : {-1, 1, 1, -1}) EXPECT_NO_THROW(tb->skip(step)) << step;
+    shown.clear();
+    for (tb->bottom(); !tb->bof(); tb->skip(-1)) EXPECT_TRUE(shown.insert(tb->recno()).second) << tb->recno();
+    EXPECT_EQ(shown.size(), 700u);
+  }
+  rewrite(child(t.root, t.keyLen, 0), t.keyLen, [](Page& p) { p.recs[3] = p.recs[1]; });
+  // In a shared open another copy may move a record while the walk passes
+  // it, so a repeat alone is no proof there.
+  expectDamageBeforeARepeat(base(), false);
+}
+
+TEST_F(Damage, ASeekThatTheInteriorPageMisleadsIsRefused) {
+  // The first leaf's separator raised to just below the second leaf's last
+  // key (the page stays in order): a seek of a key in the second leaf goes
+  // to the first and would land on an entry before the key.
+  const TagInfo t = tag();
+  const uint32_t b = child(t.root, t.keyLen, 1);
+  const Page leafB = decoded(b, t.keyLen);
+  auto idAt = [&](int i) { return QByteArray(reinterpret_cast<const char*>(leafB.key(i)) + 1, 6).toInt(); };
+  const int lastId = idAt(leafB.count() - 1);
+  rewrite(t.root, t.keyLen, [&](Page& p) {
+    const QByteArray raised = QString("K%1").arg(lastId - 1, 6, 10, QChar('0')).toLatin1().leftJustified(p.keyLen, ' ');
+    std::memcpy(p.keys.data(), raised.constData(), size_t(p.keyLen));
+  });
+  const QString inB = QString("K%1").arg(idAt(0) + 1, 6, 10, QChar('0'));
+  auto tb = Table::open(base(), false);
+  tb->setOrder(1);
+  EXPECT_THROW(tb->seek(inB), DbfError);
 }
 
 TEST_F(Damage, InteriorPageThatIsItsOwnChildIsRefused) {
