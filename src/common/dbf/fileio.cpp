@@ -33,9 +33,15 @@ bool syncFolderOf(const QString& file, int* err) {
   const QString folder = QFileInfo(file).absolutePath();
   int e = g_observer ? g_observer->beforeSync(folder) : 0;
   if (!e && g_diskSyncs) {
+    // A folder that cannot be opened for reading (no read right, only the
+    // right to pass) or whose file system has no sync of folders (some shared
+    // folders answer EINVAL) is left as it is, as SQLite does: its files'
+    // own syncs still order the save. A sync that fails on the disk fails.
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) e = errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+      if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) e = errno;
+      ::close(fd);
+    }
   }
   if (e && err) *err = e;
   return e == 0;

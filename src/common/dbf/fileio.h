@@ -137,7 +137,8 @@ void setDiskSyncs(bool on);
 
 // Makes the entries of the folder that holds file (a file made, renamed or
 // removed there) last through a power cut; false, with errno, when the sync
-// fails.
+// fails on the disk. A folder that cannot be opened for reading, or whose
+// file system syncs no folders, counts as done.
 bool syncFolderOf(const QString& file, int* err = nullptr);
 // Removes a file the engine made; false, with errno, when it cannot.
 bool removeFile(const QString& path, int* err = nullptr);

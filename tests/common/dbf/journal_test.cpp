@@ -6,6 +6,7 @@
 #include "common/dbf/fileio.h"
 #include "common/dbf/table.h"
 #include "dbftest.h"
+#include "support/ordinaryuser.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,4 +219,28 @@ TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
   QFile f(victim);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("ostaje"));
+}
+
+// A folder the user may write and pass but not read (mode 0333) cannot be
+// opened to sync its entries: the save still goes on, its files synced, as
+// SQLite's does, instead of failing every save there.
+TEST_F(Journaled, AFolderThatCannotBeReadStillSaves) {
+  setDiskSyncs(true);
+  struct SyncsOff {
+    ~SyncsOff() { setDiskSyncs(false); }
+  } off;
+  ASSERT_TRUE(korvan::test::openToAll(dir.path()));
+  ASSERT_TRUE(korvan::test::setMode(dir.path(), 0333));
+  {
+    const korvan::test::OrdinaryUserFiles asUser;
+    auto t = Table::open(base(), false);
+    t->go(1);
+    ASSERT_TRUE(t->lock());
+    t->put("NAME", QString("Posle"));
+    EXPECT_NO_THROW(t->flush());
+  }
+  ASSERT_TRUE(korvan::test::setMode(dir.path(), 0755));
+  auto t = Table::open(base(), false);
+  t->go(1);
+  EXPECT_EQ(t->value("NAME").toString().trimmed(), QString("Posle"));
 }
