@@ -95,6 +95,7 @@ void CdxFile::corrupt(const QString& what) {
 
 void CdxFile::invalidate() {
   cache_.clear();
+  checked_.clear();
   cacheBytes_ = 0;
   headers_.clear();
   tagListValid_ = false;
@@ -252,7 +253,10 @@ void CdxFile::writeDirty() {
     journal_->writeStaged();
   }
   bump();
-  for (const auto& [off, buf] : pages) file_.writeAt(buf.data(), kPageSize, off);
+  for (const auto& [off, buf] : pages) {
+    unmark(off, kPageSize);
+    file_.writeAt(buf.data(), kPageSize, off);
+  }
 }
 
 void CdxFile::bump() {
@@ -295,14 +299,19 @@ void CdxFile::writeHeader(const TagInfo& t) {
   writeDirty();  // the pages a header points to are on disk first
   bump();
   const QByteArray h = headerBytes(t.root, t.keyLen, t.options, t.expr.toLatin1(), t.forExpr.toLatin1());
+  unmark(t.header, h.size());
   file_.writeAt(h.constData(), h.size(), t.header);
   headers_[t.header] = t;
 }
 
 int64_t CdxFile::rootOf(int64_t tagHeader, int* keyLen) {
-  const TagInfo t = readHeader(tagHeader);
-  *keyLen = t.keyLen;
-  return t.root;
+  auto it = headers_.find(tagHeader);
+  if (it == headers_.end()) {
+    readHeader(tagHeader);
+    it = headers_.find(tagHeader);
+  }
+  *keyLen = it->second.keyLen;
+  return it->second.root;
 }
 
 void CdxFile::setRoot(int64_t tagHeader, int64_t root) {
@@ -312,6 +321,7 @@ void CdxFile::setRoot(int64_t tagHeader, int64_t root) {
   t.root = root;
   uint8_t b[4];
   putLe32(b, uint32_t(root));
+  unmark(tagHeader, 4);
   file_.writeAt(b, 4, tagHeader);
   headers_[tagHeader] = t;
 }
@@ -423,6 +433,18 @@ std::optional<KeyPos> CdxFile::seekIn(int64_t tagHeader, const uint8_t* key, uin
   int kl = 0;
   int64_t off = rootOf(tagHeader, &kl);
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (!path && !writing_) {
+      // A read needs one entry of each page it passes: a page not decoded
+      // yet is searched in its bytes, and only checked there.
+      KeyPos found;
+      int64_t child = 0;
+      const InPlace step = stepInBytes(off, kl, key, rec, &found, &child);
+      if (step == InPlace::Found) return found;
+      if (step == InPlace::Child) {
+        off = child;
+        continue;
+      }
+    }
     const Page& p = page(off, kl);
     int lo = 0, hi = p.count();
     while (lo < hi) {
@@ -451,6 +473,41 @@ std::optional<KeyPos> CdxFile::seekIn(int64_t tagHeader, const uint8_t* key, uin
     off = p.childs[size_t(lo)];
   }
   corrupt("predubok indeks");
+}
+
+CdxFile::InPlace CdxFile::stepInBytes(int64_t off, int keyLen, const uint8_t* key, uint32_t rec, KeyPos* found,
+                                     int64_t* child) {
+  const auto it = cache_.find(off);
+  if (it != cache_.end() && it->second.page.keyLen == keyLen) return InPlace::Decoded;
+  const uint8_t* b = (off > 0 && off % kPageSize == 0) ? file_.view(off, kPageSize) : nullptr;
+  if (!b) return InPlace::Decoded;  // damage, which page() tells
+  // The lines of the page are read at once, not one after another.
+  for (int line = 64; line < kPageSize; line += 64) __builtin_prefetch(b + line);
+  const size_t n = size_t(off / kPageSize);
+  if (n >= checked_.size() || checked_[n] != keyLen) {
+    if (!checkPage(b, keyLen)) corrupt("strana " + QString::number(off));
+    if (n >= checked_.size()) checked_.resize(n + 1);
+    checked_[n] = uint8_t(keyLen);
+  }
+  if (!isLeafPage(b)) {
+    const int count = pageCount(b);
+    if (count == 0) corrupt("prazna unutrašnja strana");
+    *child = interiorChild(b, keyLen, std::min(searchInterior(b, keyLen, key, rec), count - 1));
+    return InPlace::Child;
+  }
+  found->key.resize(keyLen);
+  const LeafHit hit = searchLeaf(b, keyLen, key, rec, reinterpret_cast<uint8_t*>(found->key.data()));
+  if (hit.idx >= hit.count) return InPlace::Decoded;  // the entry starts the next leaf, if any: a decoded step
+  found->rec = hit.rec;
+  found->leaf = off;
+  found->idx = hit.idx;
+  found->gen = gen_;
+  return InPlace::Found;
+}
+
+void CdxFile::unmark(int64_t off, int64_t len) {
+  for (int64_t at = std::max<int64_t>(off, 0) / kPageSize; at * kPageSize < off + len; ++at)
+    if (size_t(at) < checked_.size()) checked_[size_t(at)] = 0;
 }
 
 std::optional<KeyPos> CdxFile::first(int64_t tagHeader) {

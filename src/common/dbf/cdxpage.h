@@ -44,6 +44,25 @@ inline int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_
 // other checks, a leaf's entries must rise strictly and name a record (not
 // 0), an interior page's must not fall.
 bool decodePage(const uint8_t* b, int keyLen, Page& out);
+// Pages read in place, without decoding them. checkPage makes exactly
+// decodePage's checks; the others read a page that checkPage took.
+bool checkPage(const uint8_t* b, int keyLen);
+// Whether the page's head says leaf (any page that decodes as one does).
+bool isLeafPage(const uint8_t* b);
+int pageCount(const uint8_t* b);
+// An interior page: the first entry at or after (key, rec) (count when
+// none), and the child page an entry names.
+int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec);
+uint32_t interiorChild(const uint8_t* b, int keyLen, int i);
+// A leaf: idx is the first entry at or after (key, rec) (count when none);
+// for such an entry rec is its record and its key is written to keyOut
+// (keyLen bytes).
+struct LeafHit {
+  int idx = 0;
+  int count = 0;
+  uint32_t rec = 0;
+};
+LeafHit searchLeaf(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, uint8_t* keyOut);
 // Bytes the leaf would take, or > 488 when it does not fit.
 int leafBytes(const Page& p);
 bool leafFits(const Page& p);
