@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace korvan::dbf {
 namespace {
@@ -152,10 +153,19 @@ Structure normalizeStructure(const Structure& s, const QString& file) {
 }
 
 void stampDate(uint8_t* b) {
-  const QDate d = QDate::currentDate();
-  b[0] = uint8_t(d.year() - 1900);
-  b[1] = uint8_t(d.month());
-  b[2] = uint8_t(d.day());
+  // Every append stamps the date: localtime_r reads the time zone once, where
+  // QDate::currentDate() reads it again at each call.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) {
+    const QDate d = QDate::currentDate();
+    local.tm_year = d.year() - 1900;
+    local.tm_mon = d.month() - 1;
+    local.tm_mday = d.day();
+  }
+  b[0] = uint8_t(local.tm_year);
+  b[1] = uint8_t(local.tm_mon + 1);
+  b[2] = uint8_t(local.tm_mday);
 }
 
 QByteArray buildHeader(const Structure& s, uint8_t version, uint8_t codePage) {

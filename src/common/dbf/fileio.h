@@ -82,6 +82,9 @@ class File {
   bool remap(int64_t need);
   const uint8_t* mapped(int64_t off, int64_t len);
   const uint8_t* heldView(int64_t off, int64_t len);
+  // The bytes [off, off+len) as this open sees them while writes are held;
+  // false when the file cannot be read.
+  bool copyHeld(uint8_t* to, int64_t off, int64_t len);
   uint8_t* heldPage(int64_t index);
   static constexpr int64_t kHeldPage = 4096;
   struct Held {

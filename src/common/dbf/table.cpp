@@ -1163,7 +1163,8 @@ bool Table::appendBlank() {
   uint32_t r = 0;
   for (;;) {
     if (exclusive_) break;
-    if (appendHeld_ || dbf_.waitLock(kLockAppend, true, 1000)) {
+    // A group keeps the append lock of its earlier appends until its end.
+    if (appendHeld_ || groupAppend_ || dbf_.waitLock(kLockAppend, true, 1000)) {
       r = liveCount() + 1;
       if (dbf_.tryLock(recordLockOffset(r), true)) break;
       if (!appendHeld_) unlockAppendByte();
