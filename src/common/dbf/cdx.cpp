@@ -229,13 +229,12 @@ void CdxFile::trimCache() {
 }
 
 bool CdxFile::tryWritePage(Page& p) {
-  // Encoded now, written when the change ends (a page changed twice is written once).
-  std::array<uint8_t, kPageSize>& buf = dirty_[p.offset];
-  if (!encodePage(p, buf.data())) {
-    dirty_.erase(p.offset);
-    return false;
-  }
-  keep(p);
+  // Encoded when the change ends (a page changed many times is encoded and
+  // written once); kept decoded until then.
+  if (p.leaf() ? !leafFits(p) : p.count() > interiorCapacity(p.keyLen)) return false;
+  const auto it = cache_.find(p.offset);
+  if (it == cache_.end() || &it->second.page != &p) keep(p);
+  dirty_.insert(p.offset);
   return true;
 }
 
@@ -244,18 +243,25 @@ void CdxFile::writePage(Page& p) {
 }
 
 void CdxFile::writeDirty() {
-  std::map<int64_t, std::array<uint8_t, kPageSize>> pages;
-  pages.swap(dirty_);
-  if (pages.empty()) return;
+  std::set<int64_t> offsets;
+  offsets.swap(dirty_);
+  if (offsets.empty()) return;
+  std::vector<std::array<uint8_t, kPageSize>> pages(offsets.size());
+  size_t n = 0;
+  for (int64_t off : offsets) {
+    const auto it = cache_.find(off);
+    if (it == cache_.end() || !encodePage(it->second.page, pages[n++].data())) corrupt("strana ne staje");
+  }
   if (journal_ && journal_->active()) {  // one journal write for the counter and all the pages
     if (!exclusive_) journal_->stage(file_, 8, 4);
-    for (const auto& [off, buf] : pages) journal_->stage(file_, off, kPageSize);
+    for (int64_t off : offsets) journal_->stage(file_, off, kPageSize);
     journal_->writeStaged();
   }
   bump();
-  for (const auto& [off, buf] : pages) {
+  n = 0;
+  for (int64_t off : offsets) {
     unmark(off, kPageSize);
-    file_.writeAt(buf.data(), kPageSize, off);
+    file_.writeAt(pages[n++].data(), kPageSize, off);
   }
 }
 
@@ -801,11 +807,36 @@ void CdxFile::insert(int64_t tagHeader, const QByteArray& key, uint32_t rec) {
   rootOf(tagHeader, &kl);
   const QByteArray k = fit(key, kl, ' ');
   std::vector<Step> path;
-  seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), rec, &path);
-  Page leaf = page(path.back().page, kl);
-  leaf.insertAt(path.back().idx, reinterpret_cast<const uint8_t*>(k.constData()), rec);
-  keep(leaf);
-  splitUpward(tagHeader, path, int(path.size()) - 1);
+  const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+  seekIn(tagHeader, kb, rec, &path);
+  const Step at = path.back();
+  page(at.page, kl);
+  Cached& c = cache_.find(at.page)->second;
+  Page& leaf = c.page;
+  // The leaf's size follows the entry into it (the bytes of its neighbour
+  // change too), so that a key that fits costs no pass over the leaf; the
+  // leaf is changed in place and encoded when the change ends.
+  if (c.keyBytes < 0) {
+    c.keyBytes = leafKeyBytes(leaf);
+    c.maxRec = 0;
+    for (uint32_t r : leaf.recs) c.maxRec = std::max(c.maxRec, r);
+  }
+  int keyBytes = 0;
+  const bool fits = leafBytesWith(leaf, c.keyBytes, c.maxRec, at.idx, kb, rec, &keyBytes) <= kPageSize - 24;
+  const uint32_t maxRec = std::max(c.maxRec, rec);
+  leaf.insertAt(at.idx, kb, rec);
+  cacheBytes_ -= c.bytes;
+  c.bytes = footprint(leaf);
+  cacheBytes_ += c.bytes;
+  if (!fits) {
+    c.keyBytes = -1;
+    splitUpward(tagHeader, path, int(path.size()) - 1);
+    return;
+  }
+  c.keyBytes = keyBytes;
+  c.maxRec = maxRec;
+  dirty_.insert(at.page);
+  if (at.idx == leaf.count() - 1) fixUpward(tagHeader, path, int(path.size()) - 1);
 }
 
 bool CdxFile::remove(int64_t tagHeader, const QByteArray& key, uint32_t rec) {

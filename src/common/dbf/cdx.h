@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <array>
 #include <map>
+#include <set>
 
 namespace korvan::dbf {
 
@@ -106,6 +107,10 @@ class CdxFile {
     Page page;
     bool used = false;  // read again since the last trim
     size_t bytes = 0;
+    // A leaf changed by inserts: the bytes its keys take encoded (-1: not
+    // counted since it was decoded or last stored) and its highest record.
+    int keyBytes = -1;
+    uint32_t maxRec = 0;
   };
   void keep(const Page& p);
   Cached& put(Cached c);
@@ -168,7 +173,7 @@ class CdxFile {
   // same change counter as the decoded pages, one byte a page of the file.
   std::vector<uint8_t> checked_;
   size_t cacheBytes_ = 0;
-  std::map<int64_t, std::array<uint8_t, kPageSize>> dirty_;  // pages changed in the running write
+  std::set<int64_t> dirty_;  // pages changed in the running write, kept decoded until its end
   std::unordered_map<int64_t, TagInfo> headers_;
   QList<TagInfo> tagList_;
   bool tagListValid_ = false;

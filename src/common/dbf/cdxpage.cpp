@@ -308,6 +308,38 @@ int leafBytes(const Page& p) {
   return total;
 }
 
+int leafKeyBytes(const Page& p) {
+  int total = 0;
+  forEachCount(p, [&](int, int dup, int trail) { total += p.keyLen - dup - trail; });
+  return total;
+}
+
+int leafBytesWith(const Page& p, int keyBytes, uint32_t maxRec, int i, const uint8_t* key, uint32_t rec,
+                  int* keyBytesAfter) {
+  const int kl = p.keyLen;
+  // The key bytes b stores after a (a null: b is first), as forEachCount
+  // counts them: shared bytes reach no further than a's before its blanks.
+  const auto stored = [kl](const uint8_t* a, const uint8_t* b) {
+    int trail = trailingBlanks(b, kl), dup = 0;
+    if (a) {
+      const int reach = kl - trailingBlanks(a, kl);
+      while (dup < reach && a[dup] == b[dup]) ++dup;
+    }
+    if (dup + trail > kl) trail = kl - dup;
+    return kl - dup - trail;
+  };
+  const uint8_t* before = i > 0 ? p.key(i - 1) : nullptr;
+  const uint8_t* after = i < p.count() ? p.key(i) : nullptr;
+  // The entry's own bytes, and its successor's, which now follow it.
+  int keys = keyBytes + stored(before, key);
+  if (after) keys += stored(key, after) - stored(before, after);
+  *keyBytesAfter = keys;
+  Page one;
+  one.keyLen = kl;
+  one.recs.push_back(std::max(maxRec, rec));
+  return (p.count() + 1) * layoutFor(one).bytes + keys;
+}
+
 bool leafFits(const Page& p) { return leafBytes(p) <= kPageSize - 24; }
 
 int interiorCapacity(int keyLen) { return 500 / (keyLen + 8); }

@@ -63,6 +63,13 @@ struct LeafHit {
   uint32_t rec = 0;
 };
 LeafHit searchLeaf(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, uint8_t* keyOut);
+// A leaf's size as it changes by one entry at a time: the key bytes of
+// every entry of p, and the bytes p takes once (key, rec) goes in at i,
+// from its key bytes and its highest record now (0 for none);
+// *keyBytesAfter gets its key bytes then.
+int leafKeyBytes(const Page& p);
+int leafBytesWith(const Page& p, int keyBytes, uint32_t maxRec, int i, const uint8_t* key, uint32_t rec,
+                  int* keyBytesAfter);
 // Bytes the leaf would take, or > 488 when it does not fit.
 int leafBytes(const Page& p);
 bool leafFits(const Page& p);

@@ -491,6 +491,7 @@ void Table::markIndexed() {
 
 void Table::buildTag(const QString& name, const QString& expression) {
   flush();
+  insertHeldKeys();  // the other tags get theirs
   // Building a tag leaves no other tag stale, so it is allowed beside tags
   // the engine cannot keep (rebuilding one of those makes it kept).
   if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", "index");
@@ -528,6 +529,7 @@ void Table::buildTag(const QString& name, const QString& expression) {
 
 void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
   flush();
+  insertHeldKeys();
   if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", "index");
   if (!exclusive_) error(EG_SHARED, SC_SHARED, "Za pravljenje indeksa tabela mora biti otvorena ekskluzivno", "index");
   if (tags.isEmpty()) error(EG_ARG, SC_ARG, "Nema oznaka za indeks", "index");
@@ -597,6 +599,7 @@ void Table::positionOn(uint32_t r) {
 
 bool Table::firstVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     walkFrom(0);
     std::optional<KeyPos> p = cdx_.first(t->info.header);
     while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
@@ -619,6 +622,7 @@ bool Table::firstVisible() {
 
 bool Table::lastVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     walkFrom(0);
     std::optional<KeyPos> p = cdx_.last(t->info.header);
     while (p && !stopsOn(*t, *p)) p = cdx_.prev(t->info.header, *p);
@@ -640,6 +644,7 @@ bool Table::lastVisible() {
 
 bool Table::nextVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     if (!posValid_) positionOn(recno_);
     walkFrom(1);
     std::optional<KeyPos> p = cdx_.next(t->info.header, pos_);
@@ -660,6 +665,7 @@ bool Table::nextVisible() {
 
 bool Table::prevVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     if (!posValid_) positionOn(recno_);
     walkFrom(-1);
     std::optional<KeyPos> p = cdx_.prev(t->info.header, pos_);
@@ -758,6 +764,7 @@ bool Table::seekBytes(const QByteArray& key, bool soft, bool exact) {
   if (!prefix && k.size() < kl) k.append(QByteArray(kl - k.size(), ' '));
   bof_ = false;
   walkFrom(0);
+  insertHeldKeys();
   std::optional<KeyPos> p = cdx_.lowerBound(t->info.header, k, 0);
   while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
   found_ = p && (prefix ? p->key.startsWith(k) : p->key == k);
@@ -976,14 +983,17 @@ void Table::flush() {
       putMemoBlock(img, f, block);
     }
   }
-  // A record appended in this group has no keys in the index yet.
+  // A record appended in this group has no keys in the index yet: they are
+  // held, and go in with the group's other held keys, in order.
   const bool unkeyed = unkeyed_.contains(r);
   QList<QPair<int, QPair<QByteArray, QByteArray>>> changed;
   for (int i = 0; i < tags_.size(); ++i) {
     const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
-    if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
+    if (unkeyed && group_) heldKeys_.push_back({i, nk, r});
+    else if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
   }
   if (!changed.isEmpty()) {
+    insertHeldKeys();
     CdxFile::Writer w(cdx_);
     for (const auto& c : changed) {
       if (unkeyed) break;
@@ -1013,6 +1023,22 @@ void Table::flush() {
 
 void Table::commit() { flush(); }
 
+void Table::insertHeldKeys() {
+  if (heldKeys_.empty()) return;
+  std::vector<HeldKey> keys;
+  keys.swap(heldKeys_);
+  // In order: the keys bound for one leaf change it one after another, and
+  // it is written once.
+  std::sort(keys.begin(), keys.end(), [](const HeldKey& a, const HeldKey& b) {
+    if (a.tag != b.tag) return a.tag < b.tag;
+    if (a.key != b.key) return a.key < b.key;
+    return a.rec < b.rec;
+  });
+  CdxFile::Writer w(cdx_);
+  for (const HeldKey& k : keys) cdx_.insert(tags_[k.tag].info.header, k.key, k.rec);
+  w.commit();
+}
+
 void Table::beginGroup() {
   if (group_) error(EG_ARG, SC_ARG, "Grupa izmena je već započeta", "save");
   flush();
@@ -1033,8 +1059,10 @@ void Table::endGroup() {
   } end{this};
   try {
     flush();  // the last record appended too: every record of the group has its keys now
+    insertHeldKeys();
   } catch (...) {
     unkeyed_.clear();
+    heldKeys_.clear();
     journal_.endChange(false);
     afterUndo();
     throw;
@@ -1050,6 +1078,7 @@ void Table::endGroup() {
 void Table::dropGroup() noexcept {
   if (!group_) return;
   unkeyed_.clear();
+  heldKeys_.clear();
   dirty_ = false;
   memoPending_.clear();
   journal_.endChange(false);

@@ -156,8 +156,11 @@ class Table {
   // and append locks released in it stay held until its end, so that no
   // other open changes what the group wrote before it is written. A save in
   // the group that fails fails the whole group: endGroup() then throws and
-  // nothing of the group is written. dropGroup() ends a group without
-  // writing it (never throws). Groups do not nest; close() ends a group.
+  // nothing of the group is written (a failure may also show at a read in
+  // the group: the keys of the records it appends go into the index
+  // together, in key order, when the index is next read or the group ends).
+  // dropGroup() ends a group without writing it (never throws). Groups do
+  // not nest; close() ends a group.
   void beginGroup();
   void endGroup();
   void dropGroup() noexcept;
@@ -195,6 +198,8 @@ class Table {
   void checkWritable(const QString& operation);
   void checkRecordWritable(const QString& operation);
   void beginChange();
+  // Puts the held keys into the index, in key order, as one change.
+  void insertHeldKeys();
   void positionOn(uint32_t recno);
   void setEof();
   bool nextVisible();
@@ -268,6 +273,14 @@ class Table {
   QSet<uint32_t> groupLocks_;  // released in the group, held until its end
   bool groupAppend_ = false;
   QSet<uint32_t> unkeyed_;  // appended in the group, not in the index yet
+  // The keys of records the group appended and saved, held until the index
+  // is next read or changed, or the group ends (insertHeldKeys()).
+  struct HeldKey {
+    int tag;
+    QByteArray key;
+    uint32_t rec;
+  };
+  std::vector<HeldKey> heldKeys_;
 };
 
 }  // namespace korvan::dbf

@@ -165,6 +165,34 @@ TEST(PageInPlace, SearchesAndChecksAsTheDecodedPageOnSoundAndDamagedPages) {
   EXPECT_EQ(sound, 900);
 }
 
+TEST(PageInPlace, ALeafsSizeFollowsEachEntryInsertedAsItsFullCountSaysIt) {
+  QRandomGenerator rng(41);
+  for (int keyLen : {1, 4, 10, 21, 60}) {
+    for (int round = 0; round < 100; ++round) {
+      SCOPED_TRACE("key length " + std::to_string(keyLen) + ", round " + std::to_string(round));
+      Page p = randomPage(rng, keyLen, true);
+      int keyBytes = leafKeyBytes(p);
+      uint32_t maxRec = 0;
+      for (uint32_t r : p.recs) maxRec = std::max(maxRec, r);
+      // Entries go in where they belong, until the leaf is twice full;
+      // records of every width, so that an entry's own bytes grow too.
+      for (int n = 0; n < 120 && leafBytes(p) < 2 * kPageSize; ++n) {
+        const std::vector<uint8_t> k = randomKey(rng, keyLen);
+        const uint32_t rec = 1 + rng.bounded(uint32_t(1) << (1 + rng.bounded(30)));
+        const int at = lowerBound(p, k.data(), rec);
+        if (at < p.count() && compareEntry(p.key(at), p.recs[size_t(at)], k.data(), rec, keyLen) == 0) continue;
+        int after = 0;
+        const int bytes = leafBytesWith(p, keyBytes, maxRec, at, k.data(), rec, &after);
+        p.insertAt(at, k.data(), rec);
+        keyBytes = after;
+        maxRec = std::max(maxRec, rec);
+        ASSERT_EQ(bytes, leafBytes(p));
+        ASSERT_EQ(keyBytes, leafKeyBytes(p));
+      }
+    }
+  }
+}
+
 // Entry i of an encoded leaf rewritten: its record, duplicate and trailing counts.
 void setEntry(Bytes& b, int i, uint32_t rec, int dup, int trail) {
   const int recBits = b[20], dupBits = b[21], nb = b[23];
