@@ -209,7 +209,7 @@ QByteArray fitBytes(QByteArray u, int width) {
     while (cut > 0 && (uint8_t(u[cut]) & 0xC0) == 0x80) --cut;
     u.truncate(cut);
   }
-  if (u.size() < width) u.append(QByteArray(width - u.size(), ' '));
+  if (u.size() < width) u.append(width - u.size(), ' ');
   return u;
 }
 
@@ -281,7 +281,16 @@ double decodeNumber(QByteArrayView raw, const FieldDef& f, const QString& file) 
 QByteArray encodeDate(const QDate& d) {
   if (!d.isValid()) return QByteArray(8, ' ');
   if (d.year() < 1 || d.year() > 9999) return QByteArray(8, ' ');
-  return d.toString("yyyyMMdd").toLatin1();
+  // Written by hand: the format parser costs more than the rest of a field.
+  int y = 0, m = 0, day = 0;
+  d.getDate(&y, &m, &day);
+  QByteArray out(8, '0');
+  for (int i = 3; i >= 0; --i, y /= 10) out[i] = char('0' + y % 10);
+  out[4] = char('0' + m / 10);
+  out[5] = char('0' + m % 10);
+  out[6] = char('0' + day / 10);
+  out[7] = char('0' + day % 10);
+  return out;
 }
 
 QDate decodeDate(QByteArrayView raw, const FieldDef& f, const QString& file) {

@@ -304,12 +304,12 @@ bool File::waitLock(int64_t off, bool exclusive, int timeoutMs) {
   return false;
 }
 
-void File::unlock(int64_t off) {
+void File::unlock(int64_t off, int64_t len) {
   struct flock fl {};
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = off;
-  fl.l_len = 1;
+  fl.l_len = len;
   while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
   }
 }

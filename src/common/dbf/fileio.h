@@ -74,7 +74,8 @@ class File {
   bool tryLock(int64_t off, bool exclusive);
   // Polls for the lock until timeoutMs has passed.
   bool waitLock(int64_t off, bool exclusive, int timeoutMs);
-  void unlock(int64_t off);
+  // Gives back this open's locks on the bytes [off, off+len).
+  void unlock(int64_t off, int64_t len = 1);
   // True when some other open holds a lock at off that conflicts with ours.
   bool lockedByOther(int64_t off, bool exclusive);
 

@@ -1112,8 +1112,18 @@ void Table::unlockAppendByte() {
 
 void Table::endGroupLocks() {
   if (!exclusive_) {
+    // The records a group appended lie side by side: one call for each run
+    // of them, around the records this open still holds.
+    std::vector<uint32_t> go;
     for (uint32_t r : std::as_const(groupLocks_))
-      if (!locks_.contains(r)) dbf_.unlock(recordLockOffset(r));
+      if (!locks_.contains(r)) go.push_back(r);
+    std::sort(go.begin(), go.end());
+    for (size_t i = 0; i < go.size();) {
+      size_t j = i + 1;
+      while (j < go.size() && go[j] == go[j - 1] + 1) ++j;
+      dbf_.unlock(recordLockOffset(go[i]), int64_t(j - i));
+      i = j;
+    }
     if (groupAppend_ && !appendHeld_) dbf_.unlock(kLockAppend);
   }
   groupLocks_.clear();

@@ -152,4 +152,39 @@ TEST(GroupKeys, AGroupDroppedOrFailedLeavesNoneOfItsKeys) {
   }
 }
 
+TEST(GroupKeys, TheRecordLocksAGroupKeptGoAtItsEndButNotOneTheOpenStillHolds) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/rows";
+  auto a = newTable(path);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(a->appendBlank());
+    a->put("KEY", QString("K%1").arg(i));
+    a->unlock();
+  }
+  auto b = Table::open(path, false);
+  ASSERT_TRUE(b);
+  a->beginGroup();
+  a->go(3);
+  ASSERT_TRUE(a->lock());
+  for (int i = 0; i < 5; ++i) {  // records 6 to 10
+    ASSERT_TRUE(a->appendBlank());
+    a->put("KEY", QString("G%1").arg(i));
+    a->unlock();
+  }
+  a->go(8);
+  ASSERT_TRUE(a->lock());  // held on past the group's end
+  auto lockedByA = [&](uint32_t r) {
+    b->go(r);
+    if (b->eof()) return true;  // not counted yet for another open
+    const bool got = b->lock();
+    b->unlock();
+    return !got;
+  };
+  for (uint32_t r : {3u, 6u, 8u, 10u}) EXPECT_TRUE(lockedByA(r)) << "in the group, record " << r;
+  a->endGroup();
+  for (uint32_t r = 1; r <= 10; ++r) EXPECT_EQ(lockedByA(r), r == 8) << "after the group, record " << r;
+  a->unlock();
+  EXPECT_FALSE(lockedByA(8));
+}
+
 }  // namespace

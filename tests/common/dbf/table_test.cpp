@@ -140,8 +140,13 @@ TEST_F(Tables, FieldRules) {
   EXPECT_THROW(t->put("I", 12345), DbfError);
   EXPECT_THROW(t->put("N", QString("12a")), DbfError);
   EXPECT_THROW(t->put("C", 5), DbfError);
-  t->put("D", QDate(2022, 12, 14));
-  EXPECT_EQ(t->raw(4), "20221214");
+  const QList<QPair<QDate, QByteArray>> dates = {{QDate(1, 1, 1), "00010101"},      {QDate(999, 10, 9), "09991009"},
+                                                 {QDate(9999, 12, 31), "99991231"}, {QDate(10000, 1, 1), "        "},
+                                                 {QDate(), "        "},             {QDate(2022, 12, 14), "20221214"}};
+  for (const auto& [d, stored] : dates) {
+    t->put("D", d);
+    EXPECT_EQ(t->raw(4), stored) << d.toString(Qt::ISODate).toStdString();
+  }
   t->put("L", true);
   EXPECT_EQ(t->raw(5), "T");
   t->close();
