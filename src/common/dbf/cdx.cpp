@@ -459,7 +459,10 @@ std::optional<KeyPos> CdxFile::seekIn(int64_t tagHeader, const uint8_t* key, uin
       else hi = mid;
     }
     if (p.leaf()) {
-      if (path) path->push_back({off, lo});
+      if (path) {  // a change needs the place, not the entry
+        path->push_back({off, lo});
+        return std::nullopt;
+      }
       KeyPos raw;
       raw.leaf = off;
       raw.idx = lo;
@@ -805,8 +808,9 @@ void CdxFile::insert(int64_t tagHeader, const QByteArray& key, uint32_t rec) {
   if (!writing_) corrupt("upis van transakcije");
   int kl = 0;
   rootOf(tagHeader, &kl);
-  const QByteArray k = fit(key, kl, ' ');
+  const QByteArray k = key.size() == kl ? key : fit(key, kl, ' ');
   std::vector<Step> path;
+  path.reserve(8);
   const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
   seekIn(tagHeader, kb, rec, &path);
   const Step at = path.back();

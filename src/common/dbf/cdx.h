@@ -129,6 +129,8 @@ class CdxFile {
   void writeHeader(const TagInfo& t);
   int64_t rootOf(int64_t tagHeader, int* keyLen);
   void setRoot(int64_t tagHeader, int64_t root);
+  // The first entry at or after (key, rec); with a path, the pages passed
+  // and the place in each go there instead, and nothing is returned.
   std::optional<KeyPos> seekIn(int64_t tagHeader, const uint8_t* key, uint32_t rec, std::vector<Step>* path);
   // One step of a read's descent to (key, rec) in the bytes of the page at
   // off, when it is not decoded: the child page to go on to, or the leaf's

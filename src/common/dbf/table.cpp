@@ -404,12 +404,18 @@ const Table::TagState* Table::orderTag() {
 
 QByteArray Table::keyOf(const TagState& t, const uint8_t* img) const {
   QByteArray k;
-  k.reserve(t.info.keyLen);
+  keyInto(t, img, k);
+  return k;
+}
+
+void Table::keyInto(const TagState& t, const uint8_t* img, QByteArray& k) const {
+  k.resize(t.info.keyLen);  // keeps k's own buffer when it has one
+  char* at = k.data();
   for (int pos : t.keyFields) {
     const FieldInfo& f = hdr_.fields[pos - 1];
-    k.append(reinterpret_cast<const char*>(img + f.offset), f.def.len);
+    std::memcpy(at, img + f.offset, size_t(f.def.len));
+    at += f.def.len;
   }
-  return k;
 }
 
 int Table::tagCount() {
@@ -590,9 +596,11 @@ void Table::positionOn(uint32_t r) {
   posValid_ = false;
   walkFrom(0);
   if (const TagState* t = orderTag()) {
-    pos_ = KeyPos();
-    pos_.key = keyOf(*t, image(r));
+    keyInto(*t, image(r), pos_.key);
     pos_.rec = r;
+    pos_.leaf = kNoPage;
+    pos_.idx = 0;
+    pos_.gen = 0;
     posValid_ = true;
   }
 }
@@ -988,9 +996,13 @@ void Table::flush() {
   const bool unkeyed = unkeyed_.contains(r);
   QList<QPair<int, QPair<QByteArray, QByteArray>>> changed;
   for (int i = 0; i < tags_.size(); ++i) {
-    const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
-    if (unkeyed && group_) heldKeys_.push_back({i, nk, r});
-    else if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
+    const QByteArray nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
+    if (unkeyed && group_) {
+      heldKeys_.push_back({i, nk, r});
+      continue;
+    }
+    const QByteArray ok = keyOf(tags_[i], old);
+    if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
   }
   if (!changed.isEmpty()) {
     insertHeldKeys();

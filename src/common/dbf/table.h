@@ -185,6 +185,7 @@ class Table {
   const uint8_t* currentImage();
   uint32_t liveCount();
   QByteArray keyOf(const TagState& t, const uint8_t* img) const;
+  void keyInto(const TagState& t, const uint8_t* img, QByteArray& key) const;
   bool visible(uint32_t recno);
   // Whether a walk in t's order stops on the entry p (its record is
   // visible); throws when the entry is damage: it names no record of the
