@@ -27,43 +27,37 @@ bool validName(const QString& n) {
 }
 
 // Rounds a plain decimal text ("-12.345") to dec decimals, half away from zero.
-QByteArray roundDecimal(QByteArray t, int dec) {
+QByteArray roundDecimal(QByteArrayView t, int dec) {
   bool neg = false;
-  if (t.startsWith('-')) {
-    neg = true;
-    t.remove(0, 1);
-  } else if (t.startsWith('+')) {
-    t.remove(0, 1);
+  if (t.startsWith('-') || t.startsWith('+')) {
+    neg = t.front() == '-';
+    t = t.sliced(1);
   }
-  int point = t.indexOf('.');
-  QByteArray ip = point < 0 ? t : t.left(point);
-  QByteArray fp = point < 0 ? QByteArray() : t.mid(point + 1);
+  const qsizetype point = t.indexOf('.');
+  QByteArrayView ip = point < 0 ? t : t.first(point);
+  const QByteArrayView fp = point < 0 ? QByteArrayView() : t.sliced(point + 1);
   if (ip.isEmpty()) ip = "0";
-  bool up = fp.size() > dec && fp[dec] >= '5';
-  fp = fp.left(dec);
-  while (fp.size() < dec) fp.append('0');
-  QByteArray digits = ip + fp;
+  const bool up = fp.size() > dec && fp[dec] >= '5';
+  const qsizetype kept = std::min<qsizetype>(fp.size(), dec);
+  // The digits without the point, the decimals cut or padded to dec.
+  QByteArray digits;
+  digits.reserve(ip.size() + dec + 1);
+  digits.append(ip).append(fp.first(kept)).append(dec - kept, '0');
   if (up) {
-    int i = digits.size() - 1;
-    while (i >= 0) {
-      if (digits[i] == '9') {
-        digits[i] = '0';
-        --i;
-      } else {
-        digits[i] = char(digits[i] + 1);
-        break;
-      }
-    }
-    if (i < 0) digits.prepend('1');
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+    if (i >= 0) digits[i] = char(digits[i] + 1);
+    else digits.prepend('1');
   }
-  ip = digits.left(digits.size() - dec);
-  fp = digits.right(dec);
-  while (ip.size() > 1 && ip[0] == '0') ip.remove(0, 1);
-  bool zero = true;
-  for (char c : digits)
-    if (c != '0') zero = false;
-  QByteArray r = (neg && !zero ? "-" : "") + ip;
-  if (dec > 0) r += "." + fp;
+  const qsizetype whole = digits.size() - dec;
+  qsizetype lead = 0;
+  while (lead < whole - 1 && digits[lead] == '0') ++lead;
+  const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c == '0'; });
+  QByteArray r;
+  r.reserve(whole - lead + dec + 2);
+  if (neg && !zero) r.append('-');
+  r.append(digits.constData() + lead, whole - lead);
+  if (dec > 0) r.append('.').append(digits.constData() + whole, dec);
   return r;
 }
 
