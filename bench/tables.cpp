@@ -8,6 +8,8 @@
 // - exact seek on a table of `rows` records (default 100,000) and on one of
 //   `large` records (default 1,000,000), built in groups as a download of
 //   many invoices saves them;
+// Figures that a busy disk or machine moves are the median of five runs,
+// taken alike for the engine and SQLite and for both sizes.
 // - a full scan in index order, against python3-dbfread's scan.
 // Arguments: rows, large, durable rows (default 300), groups (default 5).
 #include "common/dbf/table.h"
@@ -33,6 +35,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // A folder on a disk: the system's temporary folder unless it is a memory
 // file system, else one beside this program (in the build folder).
@@ -144,21 +151,26 @@ double sqliteSaves(const QString& path, int rows, int perSave) {
   return since(t0);
 }
 
-// Exact seeks of keys that exist and keys that do not; microseconds each.
+// Exact seeks of keys that exist and keys that do not; microseconds each:
+// the median of five cold passes, each through a new open of the table.
 double seekUs(const QString& path, const std::vector<int>& ids, int* found) {
-  auto t = Table::open(path, false);
-  t->setOrder(1);
   QRandomGenerator rng(7);
   std::vector<QString> probes;
   for (int i = 0; i < 100000; ++i) {
     const int j = int(rng.bounded(int(ids.size())));
     probes.push_back(QString(j % 4 ? "I" : "U") + korvan::bench::invoiceKey(ids[size_t(j)]));
   }
-  for (int i = 0; i < 2000; ++i) t->seek(probes[size_t(i)]);  // the pages the seeks meet, read once
-  const auto t0 = Clock::now();
-  *found = 0;
-  for (const QString& k : probes) *found += t->seek(k);
-  return since(t0) * 1e6 / double(probes.size());
+  std::vector<double> passes;
+  for (int pass = 0; pass < 5; ++pass) {
+    auto t = Table::open(path, false);
+    t->setOrder(1);
+    for (int i = 0; i < 2000; ++i) t->seek(probes[size_t(i)]);  // the pages the seeks meet, read once
+    const auto t0 = Clock::now();
+    *found = 0;
+    for (const QString& k : probes) *found += t->seek(k);
+    passes.push_back(since(t0) * 1e6 / double(probes.size()));
+  }
+  return median(passes);
 }
 
 }  // namespace
@@ -177,17 +189,20 @@ int main(int argc, char** argv) {
   }
   std::printf("folder: %s (%s)\n", qPrintable(dir.path()), fsName(dir.path()));
 
-  // The disk's cost, engine and SQLite alternating, the best of three.
+  // The disk's cost, engine and SQLite alternating, the median of five
+  // rounds each (a disk's sync times jump from one second to the next).
   {
     const QString table = dir.path() + "/DURABLE", db = dir.path() + "/durable.sqlite";
     korvan::bench::buildInvoice(table, 0);
-    double rowOurs = 1e300, rowTheirs = 1e300, groupOurs = 1e300, groupTheirs = 1e300;
-    for (int round = 0; round < 3; ++round) {
-      rowOurs = std::min(rowOurs, engineSaves(table, durable, 1) / durable);
-      rowTheirs = std::min(rowTheirs, sqliteSaves(db, durable, 1) / durable);
-      groupOurs = std::min(groupOurs, engineSaves(table, 300 * groups, 300) / groups);
-      groupTheirs = std::min(groupTheirs, sqliteSaves(db, 300 * groups, 300) / groups);
+    std::vector<double> rowsOurs, rowsTheirs, groupsOurs, groupsTheirs;
+    for (int round = 0; round < 5; ++round) {
+      rowsOurs.push_back(engineSaves(table, durable, 1) / durable);
+      rowsTheirs.push_back(sqliteSaves(db, durable, 1) / durable);
+      groupsOurs.push_back(engineSaves(table, 300 * groups, 300) / groups);
+      groupsTheirs.push_back(sqliteSaves(db, 300 * groups, 300) / groups);
     }
+    const double rowOurs = median(rowsOurs), rowTheirs = median(rowsTheirs), groupOurs = median(groupsOurs),
+                 groupTheirs = median(groupsTheirs);
     std::printf("a row appended with its key as one save on the disk: %.3f ms (SQLite %.3f ms)\n", rowOurs * 1e3,
                 rowTheirs * 1e3);
     std::printf("300 rows as one save on the disk: %.2f ms (SQLite %.2f ms)\n", groupOurs * 1e3, groupTheirs * 1e3);
