@@ -861,19 +861,23 @@ QVariant Table::value(int pos) {
   }
 }
 
-void Table::checkWritable(const QString& operation) {
-  if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", operation);
+void Table::checkWritable(const char* operation) {
+  if (readOnly_)
+    error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", QString::fromLatin1(operation));
   for (const TagState& t : tags_)
     if (!t.maintained)
       error(EG_UNSUPPORTED, SC_UNSUPPORTED,
-            "Indeks " + t.info.name + " se ne može održavati (" + t.why + "), upis nije dozvoljen", operation);
+            "Indeks " + t.info.name + " se ne može održavati (" + t.why + "), upis nije dozvoljen",
+            QString::fromLatin1(operation));
 }
 
-void Table::checkRecordWritable(const QString& operation) {
+void Table::checkRecordWritable(const char* operation) {
   checkWritable(operation);
-  if (eof_ || recno_ < 1 || recno_ > liveCount()) error(EG_ARG, SC_ARG, "Nema tekućeg sloga (kraj tabele)", operation);
+  if (eof_ || recno_ < 1 || recno_ > liveCount())
+    error(EG_ARG, SC_ARG, "Nema tekućeg sloga (kraj tabele)", QString::fromLatin1(operation));
   if (!exclusive_ && !locks_.contains(recno_))
-    error(EG_UNLOCKED, SC_UNLOCKED, "Slog " + QString::number(recno_) + " nije zaključan", operation);
+    error(EG_UNLOCKED, SC_UNLOCKED, "Slog " + QString::number(recno_) + " nije zaključan",
+          QString::fromLatin1(operation));
 }
 
 void Table::beginChange() {
@@ -1112,7 +1116,7 @@ void Table::afterUndo() noexcept {
 
 void Table::unlockRecord(uint32_t r) {
   if (exclusive_) return;
-  if (group_) groupLocks_.insert(r);
+  if (group_) groupLocks_.add(r);
   else dbf_.unlock(recordLockOffset(r));
 }
 
@@ -1130,6 +1134,7 @@ void Table::endGroupLocks() {
     for (uint32_t r : std::as_const(groupLocks_))
       if (!locks_.contains(r)) go.push_back(r);
     std::sort(go.begin(), go.end());
+    go.erase(std::unique(go.begin(), go.end()), go.end());
     for (size_t i = 0; i < go.size();) {
       size_t j = i + 1;
       while (j < go.size() && go[j] == go[j - 1] + 1) ++j;
@@ -1152,11 +1157,14 @@ bool Table::lock() {
   if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", "lock");
   if (eof_ || recno_ < 1 || recno_ > liveCount()) return false;
   const uint32_t r = recno_;
-  QSet<uint32_t> others = locks_;
-  others.remove(r);
-  for (uint32_t o : std::as_const(others)) unlockRecord(o);
-  locks_.subtract(others);
-  if (locks_.contains(r)) return true;
+  const bool held = locks_.contains(r);
+  for (uint32_t o : locks_)
+    if (o != r) unlockRecord(o);
+  locks_.clear();
+  if (held) {
+    locks_.insert(r);
+    return true;
+  }
   if (!exclusive_ && !dbf_.tryLock(recordLockOffset(r), true)) return false;
   locks_.insert(r);
   return true;

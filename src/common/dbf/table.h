@@ -23,6 +23,7 @@
 #include "common/dbf/memo.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QMap>
 #include <QSet>
 #include <QVariant>
@@ -196,8 +197,9 @@ class Table {
   // A walk in the controlling order starts (way 0) or moves on (1, -1).
   void walkFrom(int way);
   bool tracksRepeats();
-  void checkWritable(const QString& operation);
-  void checkRecordWritable(const QString& operation);
+  // The operation is a literal: a text made for every check would cost more than it.
+  void checkWritable(const char* operation);
+  void checkRecordWritable(const char* operation);
   void beginChange();
   // Puts the held keys into the index, in key order, as one change.
   void insertHeldKeys();
@@ -268,12 +270,29 @@ class Table {
   bool dirty_ = false;
   bool untouched_ = false;  // the buffer is a blank record just appended
   QMap<int, QByteArray> memoPending_;
-  QSet<uint32_t> locks_;
+  // Record numbers of a few kinds below: a vector, as they hold one record,
+  // or the few hundred a group appends, searched from the last one added.
+  struct Records {
+    std::vector<uint32_t> v;
+    bool contains(uint32_t r) const { return std::find(v.rbegin(), v.rend(), r) != v.rend(); }
+    void insert(uint32_t r) {
+      if (!contains(r)) v.push_back(r);
+    }
+    void add(uint32_t r) { v.push_back(r); }  // may repeat one already there
+    void remove(uint32_t r) {
+      const auto it = std::find(v.rbegin(), v.rend(), r);
+      if (it != v.rend()) v.erase(std::next(it).base());
+    }
+    void clear() { v.clear(); }
+    std::vector<uint32_t>::const_iterator begin() const { return v.begin(); }
+    std::vector<uint32_t>::const_iterator end() const { return v.end(); }
+  };
+  Records locks_;
   bool appendHeld_ = false;
   bool group_ = false;
-  QSet<uint32_t> groupLocks_;  // released in the group, held until its end
+  Records groupLocks_;  // released in the group, held until its end
   bool groupAppend_ = false;
-  QSet<uint32_t> unkeyed_;  // appended in the group, not in the index yet
+  Records unkeyed_;  // appended in the group, not in the index yet
   // The keys of records the group appended and saved, held until the index
   // is next read or changed, or the group ends (insertHeldKeys()).
   struct HeldKey {
