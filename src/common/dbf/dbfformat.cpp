@@ -209,6 +209,8 @@ QByteArray fitBytes(QByteArray u, int width) {
 
 QByteArray encodeNumber(const QVariant& v, const FieldDef& f, const QString& file) {
   QByteArray text;
+  char buf[400];
+  QByteArrayView digits;  // the number as text, in text or in buf
   switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -223,11 +225,10 @@ QByteArray encodeNumber(const QVariant& v, const FieldDef& f, const QString& fil
       const double d = v.toDouble();
       if (!std::isfinite(d))
         fail(EG_DATATYPE, SC_DATATYPE, "Broj nije konačan za polje " + f.name, file, "put");
-      char buf[400];
       auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
       if (r.ec != std::errc())
         fail(EG_DATAWIDTH, SC_DATAWIDTH, "Broj ne staje u polje " + f.name, file, "put");
-      text = QByteArray(buf, int(r.ptr - buf));
+      digits = QByteArrayView(buf, r.ptr - buf);
       break;
     }
     case QMetaType::QString:
@@ -249,13 +250,15 @@ QByteArray encodeNumber(const QVariant& v, const FieldDef& f, const QString& fil
     default:
       fail(EG_DATATYPE, SC_DATATYPE, "Pogrešan tip vrednosti za polje " + f.name, file, "put");
   }
-  const QByteArray r = roundDecimal(text, f.dec);
+  const QByteArray r = roundDecimal(digits.isNull() ? QByteArrayView(text) : digits, f.dec);
   if (r.size() > f.len)
     fail(EG_DATAWIDTH, SC_DATAWIDTH,
          "Broj " + QString::fromLatin1(r) + " ne staje u polje " + f.name + " (" + QString::number(f.len) + "," +
              QString::number(f.dec) + ")",
          file, "put");
-  return QByteArray(f.len - r.size(), ' ') + r;
+  QByteArray out(f.len, ' ');
+  std::memcpy(out.data() + (f.len - r.size()), r.constData(), size_t(r.size()));
+  return out;
 }
 
 double decodeNumber(QByteArrayView raw, const FieldDef& f, const QString& file) {

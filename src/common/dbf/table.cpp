@@ -1230,9 +1230,16 @@ bool Table::appendBlank() {
     }
     if (appendLockFailed() == ErrorAction::Default) return false;
   }
-  QByteArray blank(hdr_.recordLen, ' ');
-  for (const FieldInfo& f : hdr_.fields)
-    if (f.def.type == 'M' && f.def.len == 4) std::memset(blank.data() + f.offset, 0, 4);
+  if (blank_.size() != hdr_.recordLen) {  // made once: every append starts from it
+    blank_ = QByteArray(hdr_.recordLen, ' ');
+    for (const FieldInfo& f : hdr_.fields)
+      if (f.def.type == 'M' && f.def.len == 4) std::memset(blank_.data() + f.offset, 0, 4);
+    // Stored deleted: it shows once its first save writes it whole.
+    blankStored_ = blank_;
+    blankStored_[0] = '*';
+    blankStored_.append(char(0x1A));
+  }
+  const QByteArray& blank = blank_;
   try {
     Journal::Save save(journal_);
     const uint32_t n = liveCount();
@@ -1245,18 +1252,14 @@ bool Table::appendBlank() {
       // Its keys go in with its first save or at the group's end: no other
       // open sees the index before, and this one does not show the record
       // (stored deleted) until that save.
-      unkeyed_.insert(r);
+      unkeyed_.add(r);  // a new record number
     } else if (!tags_.isEmpty()) {
       CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
       for (const TagState& t : std::as_const(tags_))
         cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
       w.commit();
     }
-    // Stored deleted: it shows once its first save writes it whole.
-    QByteArray rec = blank;
-    rec[0] = '*';
-    rec.append(char(0x1A));
-    dbf_.writeAt(rec.constData(), rec.size(), at);
+    dbf_.writeAt(blankStored_.constData(), blankStored_.size(), at);
     uint8_t h[7];
     stampDate(h);
     for (int i = 0; i < 4; ++i) h[3 + i] = uint8_t(r >> (8 * i));

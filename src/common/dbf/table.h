@@ -264,6 +264,8 @@ class Table {
   };
   RecordBits met_;
   int metWay_ = 0;
+  // A blank record, and as an append stores it (deleted, with the end mark).
+  QByteArray blank_, blankStored_;
   // Record buffer.
   QByteArray buf_;
   uint32_t bufRec_ = 0;
