@@ -499,13 +499,16 @@ CdxFile::InPlace CdxFile::stepInBytes(int64_t off, int keyLen, const uint8_t* ke
     checked_[n] = uint8_t(keyLen);
   }
   if (!isLeafPage(b)) {
-    const int count = pageCount(b);
+    int count = 0;
+    const int at = searchInterior(b, keyLen, key, rec, &count);
+    if (at < 0) corrupt("strana " + QString::number(off));
     if (count == 0) corrupt("prazna unutrašnja strana");
-    *child = interiorChild(b, keyLen, std::min(searchInterior(b, keyLen, key, rec), count - 1));
+    *child = interiorChild(b, keyLen, std::min(at, count - 1));
     return InPlace::Child;
   }
   found->key.resize(keyLen);
   const LeafHit hit = searchLeaf(b, keyLen, key, rec, reinterpret_cast<uint8_t*>(found->key.data()));
+  if (hit.idx < 0) corrupt("strana " + QString::number(off));
   if (hit.idx >= hit.count) return InPlace::Decoded;  // the entry starts the next leaf, if any: a decoded step
   found->rec = hit.rec;
   found->leaf = off;

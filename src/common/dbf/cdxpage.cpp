@@ -243,9 +243,11 @@ bool checkPage(const uint8_t* b, int keyLen) {
   return walkLeaf(b, keyLen, h, [&](int) { return key; }, [](int, uint32_t) {});
 }
 
-int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec) {
+int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, int* count) {
   const int stride = keyLen + 8;
-  int lo = 0, hi = pageCount(b);
+  *count = pageCount(b);
+  if (keyLen < 1 || keyLen > 240 || *count * stride > 500) return -1;  // changed since it was checked
+  int lo = 0, hi = *count;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     const uint8_t* e = b + 12 + mid * stride;
@@ -258,10 +260,17 @@ int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t re
 uint32_t interiorChild(const uint8_t* b, int keyLen, int i) { return be32(b + 12 + i * (keyLen + 8) + keyLen + 4); }
 
 LeafHit searchLeaf(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, uint8_t* keyOut) {
+  // The page was checked, but another program may be writing it now (a
+  // read then sees the change counter move and reads again): every count
+  // is checked before it is followed, so that no byte outside the page is read.
   LeafHead h;
-  leafHead(b, h);
   LeafHit hit;
+  if (keyLen < 1 || keyLen > 240 || !leafHead(b, h)) {
+    hit.idx = -1;
+    return hit;
+  }
   hit.count = h.n;
+  const int floor = 24 + h.n * h.nb;
   // Each entry is compared with the key from the first byte it may differ
   // in: its first dup bytes are the previous entry's, and that one matched
   // the key in its first `same` bytes and was below it at byte `same`.
@@ -272,6 +281,10 @@ LeafHit searchLeaf(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t re
     leafEntry(b, h, i, &r, &dup, &trail);
     const int len = keyLen - dup - trail;
     pos -= len;
+    if (len < 0 || pos < floor || (i == 0 && dup > 0)) {
+      hit.idx = -1;
+      return hit;
+    }
     if (i > 0 && dup > same) continue;  // below the key at byte `same`, as the one before
     const uint8_t* stored = b + pos;
     int j = dup, c = 0;

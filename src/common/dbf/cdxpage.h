@@ -45,14 +45,16 @@ inline int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_
 // 0), an interior page's must not fall.
 bool decodePage(const uint8_t* b, int keyLen, Page& out);
 // Pages read in place, without decoding them. checkPage makes exactly
-// decodePage's checks; the others read a page that checkPage took.
+// decodePage's checks; the searches read a page that checkPage took, and
+// on bytes that changed since (another program writing the page) they read
+// nothing outside the page and answer -1 where the counts do not hold.
 bool checkPage(const uint8_t* b, int keyLen);
 // Whether the page's head says leaf (any page that decodes as one does).
 bool isLeafPage(const uint8_t* b);
 int pageCount(const uint8_t* b);
-// An interior page: the first entry at or after (key, rec) (count when
-// none), and the child page an entry names.
-int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec);
+// An interior page: the first entry at or after (key, rec) (*count, the
+// page's count, when none), and the child page an entry (below *count) names.
+int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, int* count);
 uint32_t interiorChild(const uint8_t* b, int keyLen, int i);
 // A leaf: idx is the first entry at or after (key, rec) (count when none);
 // for such an entry rec is its record and its key is written to keyOut

@@ -114,14 +114,31 @@ void expectSameAsDecoded(QRandomGenerator& rng, const Bytes& b, int keyLen) {
   Page p;
   const bool decoded = decodePage(b.data(), keyLen, p);
   ASSERT_EQ(checkPage(b.data(), keyLen), decoded);
-  if (!decoded) return;
+  if (!decoded) {
+    // As a page another program changed after it was checked: the searches
+    // read only the page (the sanitizer build sees any byte beyond) and
+    // answer a place in it or -1.
+    const std::vector<uint8_t> only(b.begin(), b.end());
+    const std::vector<uint8_t> key = randomKey(rng, keyLen);
+    std::vector<uint8_t> out(static_cast<size_t>(keyLen));
+    const LeafHit hit = searchLeaf(only.data(), keyLen, key.data(), 7, out.data());
+    ASSERT_GE(hit.idx, -1);
+    ASSERT_LE(hit.idx, pageCount(only.data()));
+    int count = 0;
+    const int at = searchInterior(only.data(), keyLen, key.data(), 7, &count);
+    ASSERT_GE(at, -1);
+    ASSERT_LE(at, count);
+    return;
+  }
   ASSERT_EQ(isLeafPage(b.data()), p.leaf());
   ASSERT_EQ(pageCount(b.data()), p.count());
   for (const auto& [key, rec] : probes(rng, p)) {
     SCOPED_TRACE("probe " + std::string(key.begin(), key.end()) + " / " + std::to_string(rec));
     const int want = lowerBound(p, key.data(), rec);
     if (!p.leaf()) {
-      ASSERT_EQ(searchInterior(b.data(), keyLen, key.data(), rec), want);
+      int count = -1;
+      ASSERT_EQ(searchInterior(b.data(), keyLen, key.data(), rec, &count), want);
+      ASSERT_EQ(count, p.count());
       continue;
     }
     std::vector<uint8_t> got(size_t(keyLen), '?');
