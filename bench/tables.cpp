@@ -9,6 +9,8 @@
 //   `large` records (default 1,000,000), built in groups as a download of
 //   many invoices saves them;
 // - a full scan in index order, against python3-dbfread's scan.
+// The disk's figures are the median of five rounds, taken alike for the
+// engine and SQLite; each seek figure is one cold pass.
 // Arguments: rows, large, durable rows (default 300), groups (default 5).
 #include "common/dbf/table.h"
 #include "invoice_table.h"
@@ -33,6 +35,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // A folder on a disk: the system's temporary folder unless it is a memory
 // file system, else one beside this program (in the build folder).
@@ -177,17 +184,20 @@ int main(int argc, char** argv) {
   }
   std::printf("folder: %s (%s)\n", qPrintable(dir.path()), fsName(dir.path()));
 
-  // The disk's cost, engine and SQLite alternating, the best of three.
+  // The disk's cost, engine and SQLite alternating, the median of five
+  // rounds each (a disk's sync times jump from one second to the next).
   {
     const QString table = dir.path() + "/DURABLE", db = dir.path() + "/durable.sqlite";
     korvan::bench::buildInvoice(table, 0);
-    double rowOurs = 1e300, rowTheirs = 1e300, groupOurs = 1e300, groupTheirs = 1e300;
-    for (int round = 0; round < 3; ++round) {
-      rowOurs = std::min(rowOurs, engineSaves(table, durable, 1) / durable);
-      rowTheirs = std::min(rowTheirs, sqliteSaves(db, durable, 1) / durable);
-      groupOurs = std::min(groupOurs, engineSaves(table, 300 * groups, 300) / groups);
-      groupTheirs = std::min(groupTheirs, sqliteSaves(db, 300 * groups, 300) / groups);
+    std::vector<double> rowsOurs, rowsTheirs, groupsOurs, groupsTheirs;
+    for (int round = 0; round < 5; ++round) {
+      rowsOurs.push_back(engineSaves(table, durable, 1) / durable);
+      rowsTheirs.push_back(sqliteSaves(db, durable, 1) / durable);
+      groupsOurs.push_back(engineSaves(table, 300 * groups, 300) / groups);
+      groupsTheirs.push_back(sqliteSaves(db, 300 * groups, 300) / groups);
     }
+    const double rowOurs = median(rowsOurs), rowTheirs = median(rowsTheirs), groupOurs = median(groupsOurs),
+                 groupTheirs = median(groupsTheirs);
     std::printf("a row appended with its key as one save on the disk: %.3f ms (SQLite %.3f ms)\n", rowOurs * 1e3,
                 rowTheirs * 1e3);
     std::printf("300 rows as one save on the disk: %.2f ms (SQLite %.2f ms)\n", groupOurs * 1e3, groupTheirs * 1e3);

@@ -95,6 +95,7 @@ void CdxFile::corrupt(const QString& what) {
 
 void CdxFile::invalidate() {
   cache_.clear();
+  checked_.clear();
   cacheBytes_ = 0;
   headers_.clear();
   tagListValid_ = false;
@@ -228,13 +229,12 @@ void CdxFile::trimCache() {
 }
 
 bool CdxFile::tryWritePage(Page& p) {
-  // Encoded now, written when the change ends (a page changed twice is written once).
-  std::array<uint8_t, kPageSize>& buf = dirty_[p.offset];
-  if (!encodePage(p, buf.data())) {
-    dirty_.erase(p.offset);
-    return false;
-  }
-  keep(p);
+  // Encoded when the change ends (a page changed many times is encoded and
+  // written once); kept decoded until then.
+  if (p.leaf() ? !leafFits(p) : p.count() > interiorCapacity(p.keyLen)) return false;
+  const auto it = cache_.find(p.offset);
+  if (it == cache_.end() || &it->second.page != &p) keep(p);
+  dirty_.insert(p.offset);
   return true;
 }
 
@@ -243,16 +243,26 @@ void CdxFile::writePage(Page& p) {
 }
 
 void CdxFile::writeDirty() {
-  std::map<int64_t, std::array<uint8_t, kPageSize>> pages;
-  pages.swap(dirty_);
-  if (pages.empty()) return;
+  std::set<int64_t> offsets;
+  offsets.swap(dirty_);
+  if (offsets.empty()) return;
+  std::vector<std::array<uint8_t, kPageSize>> pages(offsets.size());
+  size_t n = 0;
+  for (int64_t off : offsets) {
+    const auto it = cache_.find(off);
+    if (it == cache_.end() || !encodePage(it->second.page, pages[n++].data())) corrupt("strana ne staje");
+  }
   if (journal_ && journal_->active()) {  // one journal write for the counter and all the pages
     if (!exclusive_) journal_->stage(file_, 8, 4);
-    for (const auto& [off, buf] : pages) journal_->stage(file_, off, kPageSize);
+    for (int64_t off : offsets) journal_->stage(file_, off, kPageSize);
     journal_->writeStaged();
   }
   bump();
-  for (const auto& [off, buf] : pages) file_.writeAt(buf.data(), kPageSize, off);
+  n = 0;
+  for (int64_t off : offsets) {
+    unmark(off, kPageSize);
+    file_.writeAt(pages[n++].data(), kPageSize, off);
+  }
 }
 
 void CdxFile::bump() {
@@ -295,14 +305,19 @@ void CdxFile::writeHeader(const TagInfo& t) {
   writeDirty();  // the pages a header points to are on disk first
   bump();
   const QByteArray h = headerBytes(t.root, t.keyLen, t.options, t.expr.toLatin1(), t.forExpr.toLatin1());
+  unmark(t.header, h.size());
   file_.writeAt(h.constData(), h.size(), t.header);
   headers_[t.header] = t;
 }
 
 int64_t CdxFile::rootOf(int64_t tagHeader, int* keyLen) {
-  const TagInfo t = readHeader(tagHeader);
-  *keyLen = t.keyLen;
-  return t.root;
+  auto it = headers_.find(tagHeader);
+  if (it == headers_.end()) {
+    readHeader(tagHeader);
+    it = headers_.find(tagHeader);
+  }
+  *keyLen = it->second.keyLen;
+  return it->second.root;
 }
 
 void CdxFile::setRoot(int64_t tagHeader, int64_t root) {
@@ -312,6 +327,7 @@ void CdxFile::setRoot(int64_t tagHeader, int64_t root) {
   t.root = root;
   uint8_t b[4];
   putLe32(b, uint32_t(root));
+  unmark(tagHeader, 4);
   file_.writeAt(b, 4, tagHeader);
   headers_[tagHeader] = t;
 }
@@ -423,6 +439,18 @@ std::optional<KeyPos> CdxFile::seekIn(int64_t tagHeader, const uint8_t* key, uin
   int kl = 0;
   int64_t off = rootOf(tagHeader, &kl);
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (!path && !writing_) {
+      // A read needs one entry of each page it passes: a page not decoded
+      // yet is searched in its bytes, and only checked there.
+      KeyPos found;
+      int64_t child = 0;
+      const InPlace step = stepInBytes(off, kl, key, rec, &found, &child);
+      if (step == InPlace::Found) return found;
+      if (step == InPlace::Child) {
+        off = child;
+        continue;
+      }
+    }
     const Page& p = page(off, kl);
     int lo = 0, hi = p.count();
     while (lo < hi) {
@@ -431,7 +459,10 @@ std::optional<KeyPos> CdxFile::seekIn(int64_t tagHeader, const uint8_t* key, uin
       else hi = mid;
     }
     if (p.leaf()) {
-      if (path) path->push_back({off, lo});
+      if (path) {  // a change needs the place, not the entry
+        path->push_back({off, lo});
+        return std::nullopt;
+      }
       KeyPos raw;
       raw.leaf = off;
       raw.idx = lo;
@@ -451,6 +482,44 @@ std::optional<KeyPos> CdxFile::seekIn(int64_t tagHeader, const uint8_t* key, uin
     off = p.childs[size_t(lo)];
   }
   corrupt("predubok indeks");
+}
+
+CdxFile::InPlace CdxFile::stepInBytes(int64_t off, int keyLen, const uint8_t* key, uint32_t rec, KeyPos* found,
+                                     int64_t* child) {
+  const auto it = cache_.find(off);
+  if (it != cache_.end() && it->second.page.keyLen == keyLen) return InPlace::Decoded;
+  const uint8_t* b = (off > 0 && off % kPageSize == 0) ? file_.view(off, kPageSize) : nullptr;
+  if (!b) return InPlace::Decoded;  // damage, which page() tells
+  // The lines of the page are read at once, not one after another.
+  for (int line = 64; line < kPageSize; line += 64) __builtin_prefetch(b + line);
+  const size_t n = size_t(off / kPageSize);
+  if (n >= checked_.size() || checked_[n] != keyLen) {
+    if (!checkPage(b, keyLen)) corrupt("strana " + QString::number(off));
+    if (n >= checked_.size()) checked_.resize(n + 1);
+    checked_[n] = uint8_t(keyLen);
+  }
+  if (!isLeafPage(b)) {
+    int count = 0;
+    const int at = searchInterior(b, keyLen, key, rec, &count);
+    if (at < 0) corrupt("strana " + QString::number(off));
+    if (count == 0) corrupt("prazna unutrašnja strana");
+    *child = interiorChild(b, keyLen, std::min(at, count - 1));
+    return InPlace::Child;
+  }
+  found->key.resize(keyLen);
+  const LeafHit hit = searchLeaf(b, keyLen, key, rec, reinterpret_cast<uint8_t*>(found->key.data()));
+  if (hit.idx < 0) corrupt("strana " + QString::number(off));
+  if (hit.idx >= hit.count) return InPlace::Decoded;  // the entry starts the next leaf, if any: a decoded step
+  found->rec = hit.rec;
+  found->leaf = off;
+  found->idx = hit.idx;
+  found->gen = gen_;
+  return InPlace::Found;
+}
+
+void CdxFile::unmark(int64_t off, int64_t len) {
+  for (int64_t at = std::max<int64_t>(off, 0) / kPageSize; at * kPageSize < off + len; ++at)
+    if (size_t(at) < checked_.size()) checked_[size_t(at)] = 0;
 }
 
 std::optional<KeyPos> CdxFile::first(int64_t tagHeader) {
@@ -742,13 +811,39 @@ void CdxFile::insert(int64_t tagHeader, const QByteArray& key, uint32_t rec) {
   if (!writing_) corrupt("upis van transakcije");
   int kl = 0;
   rootOf(tagHeader, &kl);
-  const QByteArray k = fit(key, kl, ' ');
+  const QByteArray k = key.size() == kl ? key : fit(key, kl, ' ');
   std::vector<Step> path;
-  seekIn(tagHeader, reinterpret_cast<const uint8_t*>(k.constData()), rec, &path);
-  Page leaf = page(path.back().page, kl);
-  leaf.insertAt(path.back().idx, reinterpret_cast<const uint8_t*>(k.constData()), rec);
-  keep(leaf);
-  splitUpward(tagHeader, path, int(path.size()) - 1);
+  path.reserve(8);
+  const auto* kb = reinterpret_cast<const uint8_t*>(k.constData());
+  seekIn(tagHeader, kb, rec, &path);
+  const Step at = path.back();
+  page(at.page, kl);
+  Cached& c = cache_.find(at.page)->second;
+  Page& leaf = c.page;
+  // The leaf's size follows the entry into it (the bytes of its neighbour
+  // change too), so that a key that fits costs no pass over the leaf; the
+  // leaf is changed in place and encoded when the change ends.
+  if (c.keyBytes < 0) {
+    c.keyBytes = leafKeyBytes(leaf);
+    c.maxRec = 0;
+    for (uint32_t r : leaf.recs) c.maxRec = std::max(c.maxRec, r);
+  }
+  int keyBytes = 0;
+  const bool fits = leafBytesWith(leaf, c.keyBytes, c.maxRec, at.idx, kb, rec, &keyBytes) <= kPageSize - 24;
+  const uint32_t maxRec = std::max(c.maxRec, rec);
+  leaf.insertAt(at.idx, kb, rec);
+  cacheBytes_ -= c.bytes;
+  c.bytes = footprint(leaf);
+  cacheBytes_ += c.bytes;
+  if (!fits) {
+    c.keyBytes = -1;
+    splitUpward(tagHeader, path, int(path.size()) - 1);
+    return;
+  }
+  c.keyBytes = keyBytes;
+  c.maxRec = maxRec;
+  dirty_.insert(at.page);
+  if (at.idx == leaf.count() - 1) fixUpward(tagHeader, path, int(path.size()) - 1);
 }
 
 bool CdxFile::remove(int64_t tagHeader, const QByteArray& key, uint32_t rec) {

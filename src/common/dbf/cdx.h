@@ -13,10 +13,13 @@
 // place and a seek at or after its key, so no walk meets an entry twice;
 // damage ends a read with the engine's error.
 //
-// Decoded pages are kept while the change counter stays as it was (a change
-// by another open drops them all), within a memory bound: past it, the pages
-// least likely to be read again are dropped between reads, leaves not read
-// since the last trim first, so the pages seeks pass through stay decoded.
+// A seek reads the pages it passes in place, in the file's bytes: each page
+// is checked as decoding checks it the first time it is met, and a byte a
+// page is kept to say so. Walks and writes use decoded pages. Both are kept
+// while the change counter stays as it was (a change by another open drops
+// them all); decoded pages within a memory bound: past it, the pages least
+// likely to be read again are dropped between reads, leaves not read since
+// the last trim first.
 #include "common/dbf/cdxpage.h"
 #include "common/dbf/fileio.h"
 #include "common/dbf/journal.h"
@@ -29,6 +32,7 @@
 #include <unordered_map>
 #include <array>
 #include <map>
+#include <set>
 
 namespace korvan::dbf {
 
@@ -103,6 +107,10 @@ class CdxFile {
     Page page;
     bool used = false;  // read again since the last trim
     size_t bytes = 0;
+    // A leaf changed by inserts: the bytes its keys take encoded (-1: not
+    // counted since it was decoded or last stored) and its highest record.
+    int keyBytes = -1;
+    uint32_t maxRec = 0;
   };
   void keep(const Page& p);
   Cached& put(Cached c);
@@ -121,7 +129,17 @@ class CdxFile {
   void writeHeader(const TagInfo& t);
   int64_t rootOf(int64_t tagHeader, int* keyLen);
   void setRoot(int64_t tagHeader, int64_t root);
+  // The first entry at or after (key, rec); with a path, the pages passed
+  // and the place in each go there instead, and nothing is returned.
   std::optional<KeyPos> seekIn(int64_t tagHeader, const uint8_t* key, uint32_t rec, std::vector<Step>* path);
+  // One step of a read's descent to (key, rec) in the bytes of the page at
+  // off, when it is not decoded: the child page to go on to, or the leaf's
+  // entry at or after it (Decoded: the decoded page decides, as it does when
+  // the entry starts the next leaf). Throws on a page that is damaged.
+  enum class InPlace { Decoded, Child, Found };
+  InPlace stepInBytes(int64_t off, int keyLen, const uint8_t* key, uint32_t rec, KeyPos* found, int64_t* child);
+  // Forgets that the pages under [off, off+len) were checked (their bytes change).
+  void unmark(int64_t off, int64_t len);
   // The first entry in the leaves after (before) `leaf`, checking each link.
   std::optional<KeyPos> stepRight(const Page& leaf);
   std::optional<KeyPos> stepLeft(const Page& leaf);
@@ -152,8 +170,12 @@ class CdxFile {
   uint64_t gen_ = 1;
   int64_t nextAlloc_ = 0;
   std::unordered_map<int64_t, Cached> cache_;
+  // Leaves whose bytes were checked and are searched in place, by page
+  // number: the key length they were checked for (0: none). Held under the
+  // same change counter as the decoded pages, one byte a page of the file.
+  std::vector<uint8_t> checked_;
   size_t cacheBytes_ = 0;
-  std::map<int64_t, std::array<uint8_t, kPageSize>> dirty_;  // pages changed in the running write
+  std::set<int64_t> dirty_;  // pages changed in the running write, kept decoded until its end
   std::unordered_map<int64_t, TagInfo> headers_;
   QList<TagInfo> tagList_;
   bool tagListValid_ = false;

@@ -5,6 +5,13 @@ namespace {
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint64_t le64(uint64_t v) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap64(v);
+#else
+  return v;
+#endif
+}
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 void putLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void putLe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
@@ -93,6 +100,104 @@ void Page::moveTail(int from, Page& o) {
   }
 }
 
+namespace {
+
+// A leaf's head: its entry count and how an entry's bits are laid out.
+struct LeafHead {
+  int n = 0;
+  uint32_t recMask = 0;
+  uint8_t dupMask = 0, trailMask = 0;
+  int recBits = 0, dupBits = 0, nb = 0;
+  uint64_t entryMask = 0;  // the nb bytes of an entry read as eight
+};
+
+bool leafHead(const uint8_t* b, LeafHead& h) {
+  h.n = le16(b + 2);
+  h.recMask = le32(b + 14);
+  h.dupMask = b[18];
+  h.trailMask = b[19];
+  h.recBits = b[20];
+  h.dupBits = b[21];
+  h.nb = b[23];
+  h.entryMask = h.nb >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * h.nb)) - 1;
+  return h.nb >= 1 && h.nb <= 8 && h.recBits <= 32 && h.recBits + h.dupBits < 64 && 24 + h.n * h.nb <= kPageSize;
+}
+
+// Entry i of a leaf: its record and its duplicate and trailing counts.
+inline void leafEntry(const uint8_t* b, const LeafHead& h, int i, uint32_t* rec, int* dup, int* trail) {
+  uint64_t v = 0;
+  const int at = 24 + i * h.nb;
+  if (at + 8 <= kPageSize) {  // one load, the bytes of the next entries masked off
+    std::memcpy(&v, b + at, 8);
+    v = le64(v) & h.entryMask;
+  } else {
+    for (int j = 0; j < h.nb; ++j) v |= uint64_t(b[at + j]) << (8 * j);
+  }
+  *rec = uint32_t(v) & h.recMask;
+  *dup = int((v >> h.recBits) & h.dupMask);
+  *trail = int((v >> (h.recBits + h.dupBits)) & h.trailMask);
+}
+
+// Walks a leaf's entries with every check a decoded leaf must pass, false at
+// the first that fails; key i is built at slot(i), which may be where key
+// i - 1 was built (its first bytes are then in place) or elsewhere (key
+// i - 1 stays there). One walk for the decoder and the checker, so that both
+// take exactly the same pages.
+template <class Slot, class Rec>
+bool walkLeaf(const uint8_t* b, int keyLen, const LeafHead& h, Slot&& slot, Rec&& onRec) {
+  int pos = kPageSize;
+  const int floor = 24 + h.n * h.nb;
+  uint8_t* pk = nullptr;
+  uint32_t prevRec = 0;
+  for (int i = 0; i < h.n; ++i) {
+    uint32_t rec = 0;
+    int dup = 0, trail = 0;
+    leafEntry(b, h, i, &rec, &dup, &trail);
+    if (dup + trail > keyLen || (i == 0 && dup > 0)) return false;
+    const int len = keyLen - dup - trail;
+    pos -= len;
+    if (pos < floor) return false;
+    // Record 0 is none.
+    if (rec == 0) return false;
+    const uint8_t* stored = b + pos;
+    if (i > 0) {
+      // A leaf's entries rise strictly: an entry that repeats or steps back
+      // would be met twice by a walk. The first dup bytes are the previous
+      // key's, so the order shows from byte dup on, mostly at it.
+      int c = 0, j = dup;
+      for (; j < dup + len && !c; ++j)
+        if (stored[j - dup] != pk[j]) c = stored[j - dup] < pk[j] ? -1 : 1;
+      for (; j < keyLen && !c; ++j)
+        if (pk[j] != ' ') c = ' ' < pk[j] ? -1 : 1;
+      if (!c) c = rec < prevRec ? -1 : rec > prevRec ? 1 : 0;
+      if (c <= 0) return false;
+    }
+    uint8_t* k = slot(i);
+    if (dup && k != pk) copyShort(k, pk, dup);
+    copyShort(k + dup, stored, len);
+    for (int j = dup + len; j < keyLen; ++j) k[j] = ' ';
+    onRec(i, rec);
+    pk = k;
+    prevRec = rec;
+  }
+  return true;
+}
+
+// Whether an interior page's n entries fit and do not fall: each entry is
+// the last of its child, so they rise along the page.
+bool interiorValid(const uint8_t* b, int keyLen, int n) {
+  if (n * (keyLen + 8) > 500) return false;
+  const int stride = keyLen + 8;
+  for (int i = 1; i < n; ++i) {
+    const uint8_t* a = b + 12 + (i - 1) * stride;
+    const uint8_t* e = a + stride;
+    if (compareEntry(a, be32(a + keyLen), e, be32(e + keyLen), keyLen) > 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool decodePage(const uint8_t* b, int keyLen, Page& out) {
   if (keyLen < 1 || keyLen > 240) return false;
   out.attr = le16(b);
@@ -107,53 +212,106 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
   out.recs.resize(size_t(n));
   out.childs.clear();
   if (!out.leaf()) {
-    if (n * (keyLen + 8) > 500) return false;
+    if (!interiorValid(b, keyLen, n)) return false;
     out.childs.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
       const uint8_t* e = b + 12 + i * (keyLen + 8);
       std::memcpy(out.keys.data() + size_t(i) * keyLen, e, size_t(keyLen));
       out.recs[size_t(i)] = be32(e + keyLen);
       out.childs[size_t(i)] = be32(e + keyLen + 4);
-      // Each entry is the last of its child, so they rise along the page.
-      if (i > 0 && compareEntry(out.key(i - 1), out.recs[size_t(i - 1)], out.key(i), out.recs[size_t(i)], keyLen) > 0)
-        return false;
     }
     return true;
   }
-  const uint32_t recMask = le32(b + 14);
-  const uint8_t dupMask = b[18], trailMask = b[19];
-  const int recBits = b[20], dupBits = b[21], nb = b[23];
-  if (nb < 1 || nb > 8 || recBits > 32 || recBits + dupBits >= 64 || 24 + n * nb > kPageSize) return false;
-  int pos = kPageSize;
-  const int floor = 24 + n * nb;
-  for (int i = 0; i < n; ++i) {
-    uint64_t v = 0;
-    const uint8_t* e = b + 24 + i * nb;
-    for (int j = 0; j < nb; ++j) v |= uint64_t(e[j]) << (8 * j);
-    const uint32_t rec = uint32_t(v) & recMask;
-    const int dup = int((v >> recBits) & dupMask);
-    const int trail = int((v >> (recBits + dupBits)) & trailMask);
-    if (dup + trail > keyLen || (i == 0 && dup > 0)) return false;
+  LeafHead h;
+  if (!leafHead(b, h)) return false;
+  uint8_t* keys = out.keys.data();
+  uint32_t* recs = out.recs.data();
+  return walkLeaf(
+      b, keyLen, h, [&](int i) { return keys + size_t(i) * keyLen; }, [&](int i, uint32_t rec) { recs[i] = rec; });
+}
+
+bool isLeafPage(const uint8_t* b) { return le16(b) <= 3 && (le16(b) & kAttrLeaf); }
+
+int pageCount(const uint8_t* b) { return le16(b + 2); }
+
+bool checkPage(const uint8_t* b, int keyLen) {
+  if (keyLen < 1 || keyLen > 240 || le16(b) > 3) return false;
+  if (!isLeafPage(b)) return interiorValid(b, keyLen, pageCount(b));
+  LeafHead h;
+  if (!leafHead(b, h)) return false;
+  uint8_t key[240];
+  return walkLeaf(b, keyLen, h, [&](int) { return key; }, [](int, uint32_t) {});
+}
+
+int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, int* count) {
+  const int stride = keyLen + 8;
+  *count = pageCount(b);
+  if (keyLen < 1 || keyLen > 240 || *count * stride > 500) return -1;  // changed since it was checked
+  int lo = 0, hi = *count;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    const uint8_t* e = b + 12 + mid * stride;
+    if (compareEntry(e, be32(e + keyLen), key, rec, keyLen) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+uint32_t interiorChild(const uint8_t* b, int keyLen, int i) { return be32(b + 12 + i * (keyLen + 8) + keyLen + 4); }
+
+LeafHit searchLeaf(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, uint8_t* keyOut) {
+  // The page was checked, but another program may be writing it now (a
+  // read then sees the change counter move and reads again): every count
+  // is checked before it is followed, so that no byte outside the page is read.
+  LeafHead h;
+  LeafHit hit;
+  if (keyLen < 1 || keyLen > 240 || !leafHead(b, h)) {
+    hit.idx = -1;
+    return hit;
+  }
+  hit.count = h.n;
+  const int floor = 24 + h.n * h.nb;
+  // Each entry is compared with the key from the first byte it may differ
+  // in: its first dup bytes are the previous entry's, and that one matched
+  // the key in its first `same` bytes and was below it at byte `same`.
+  int pos = kPageSize, same = 0;
+  for (int i = 0; i < h.n; ++i) {
+    uint32_t r = 0;
+    int dup = 0, trail = 0;
+    leafEntry(b, h, i, &r, &dup, &trail);
     const int len = keyLen - dup - trail;
     pos -= len;
-    if (pos < floor) return false;
-    uint8_t* k = out.keys.data() + size_t(i) * keyLen;
-    if (dup) copyShort(k, k - keyLen, dup);
-    std::memcpy(k + dup, b + pos, size_t(len));
-    std::memset(k + dup + len, ' ', size_t(trail));
-    out.recs[size_t(i)] = rec;
-    // Record 0 is none, and a leaf's entries rise strictly: an entry that
-    // repeats or steps back would be met twice by a walk.
-    if (rec == 0) return false;
-    if (i > 0) {
-      // The first dup bytes are the previous key's, so the order mostly shows at byte dup.
-      const uint8_t* pk = k - keyLen;
-      const int c = dup < keyLen && pk[dup] != k[dup] ? (pk[dup] < k[dup] ? -1 : 1)
-                                                      : compareEntry(pk, out.recs[size_t(i - 1)], k, rec, keyLen);
-      if (c >= 0) return false;
+    if (len < 0 || pos < floor || (i == 0 && dup > 0)) {
+      hit.idx = -1;
+      return hit;
     }
+    if (i > 0 && dup > same) continue;  // below the key at byte `same`, as the one before
+    const uint8_t* stored = b + pos;
+    int j = dup, c = 0;
+    for (; j < dup + len; ++j)
+      if (stored[j - dup] != key[j]) {
+        c = stored[j - dup] < key[j] ? -1 : 1;
+        break;
+      }
+    if (!c)
+      for (; j < keyLen; ++j)
+        if (key[j] != ' ') {
+          c = ' ' < key[j] ? -1 : 1;
+          break;
+        }
+    if (!c) c = r < rec ? -1 : r > rec ? 1 : 0;
+    if (c >= 0) {
+      std::memcpy(keyOut, key, size_t(dup));
+      std::memcpy(keyOut + dup, stored, size_t(len));
+      std::memset(keyOut + dup + len, ' ', size_t(trail));
+      hit.idx = i;
+      hit.rec = r;
+      return hit;
+    }
+    same = j;
   }
-  return true;
+  hit.idx = h.n;
+  return hit;
 }
 
 int leafBytes(const Page& p) {
@@ -161,6 +319,38 @@ int leafBytes(const Page& p) {
   int total = 0;
   forEachCount(p, [&](int, int dup, int trail) { total += l.bytes + p.keyLen - dup - trail; });
   return total;
+}
+
+int leafKeyBytes(const Page& p) {
+  int total = 0;
+  forEachCount(p, [&](int, int dup, int trail) { total += p.keyLen - dup - trail; });
+  return total;
+}
+
+int leafBytesWith(const Page& p, int keyBytes, uint32_t maxRec, int i, const uint8_t* key, uint32_t rec,
+                  int* keyBytesAfter) {
+  const int kl = p.keyLen;
+  // The key bytes b stores after a (a null: b is first), as forEachCount
+  // counts them: shared bytes reach no further than a's before its blanks.
+  const auto stored = [kl](const uint8_t* a, const uint8_t* b) {
+    int trail = trailingBlanks(b, kl), dup = 0;
+    if (a) {
+      const int reach = kl - trailingBlanks(a, kl);
+      while (dup < reach && a[dup] == b[dup]) ++dup;
+    }
+    if (dup + trail > kl) trail = kl - dup;
+    return kl - dup - trail;
+  };
+  const uint8_t* before = i > 0 ? p.key(i - 1) : nullptr;
+  const uint8_t* after = i < p.count() ? p.key(i) : nullptr;
+  // The entry's own bytes, and its successor's, which now follow it.
+  int keys = keyBytes + stored(before, key);
+  if (after) keys += stored(key, after) - stored(before, after);
+  *keyBytesAfter = keys;
+  Page one;
+  one.keyLen = kl;
+  one.recs.push_back(std::max(maxRec, rec));
+  return (p.count() + 1) * layoutFor(one).bytes + keys;
 }
 
 bool leafFits(const Page& p) { return leafBytes(p) <= kPageSize - 24; }

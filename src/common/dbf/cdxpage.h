@@ -44,6 +44,34 @@ inline int compareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_
 // other checks, a leaf's entries must rise strictly and name a record (not
 // 0), an interior page's must not fall.
 bool decodePage(const uint8_t* b, int keyLen, Page& out);
+// Pages read in place, without decoding them. checkPage makes exactly
+// decodePage's checks; the searches read a page that checkPage took, and
+// on bytes that changed since (another program writing the page) they read
+// nothing outside the page and answer -1 where the counts do not hold.
+bool checkPage(const uint8_t* b, int keyLen);
+// Whether the page's head says leaf (any page that decodes as one does).
+bool isLeafPage(const uint8_t* b);
+int pageCount(const uint8_t* b);
+// An interior page: the first entry at or after (key, rec) (*count, the
+// page's count, when none), and the child page an entry (below *count) names.
+int searchInterior(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, int* count);
+uint32_t interiorChild(const uint8_t* b, int keyLen, int i);
+// A leaf: idx is the first entry at or after (key, rec) (count when none);
+// for such an entry rec is its record and its key is written to keyOut
+// (keyLen bytes).
+struct LeafHit {
+  int idx = 0;
+  int count = 0;
+  uint32_t rec = 0;
+};
+LeafHit searchLeaf(const uint8_t* b, int keyLen, const uint8_t* key, uint32_t rec, uint8_t* keyOut);
+// A leaf's size as it changes by one entry at a time: the key bytes of
+// every entry of p, and the bytes p takes once (key, rec) goes in at i,
+// from its key bytes and its highest record now (0 for none);
+// *keyBytesAfter gets its key bytes then.
+int leafKeyBytes(const Page& p);
+int leafBytesWith(const Page& p, int keyBytes, uint32_t maxRec, int i, const uint8_t* key, uint32_t rec,
+                  int* keyBytesAfter);
 // Bytes the leaf would take, or > 488 when it does not fit.
 int leafBytes(const Page& p);
 bool leafFits(const Page& p);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace korvan::dbf {
 namespace {
@@ -26,43 +27,37 @@ bool validName(const QString& n) {
 }
 
 // Rounds a plain decimal text ("-12.345") to dec decimals, half away from zero.
-QByteArray roundDecimal(QByteArray t, int dec) {
+QByteArray roundDecimal(QByteArrayView t, int dec) {
   bool neg = false;
-  if (t.startsWith('-')) {
-    neg = true;
-    t.remove(0, 1);
-  } else if (t.startsWith('+')) {
-    t.remove(0, 1);
+  if (t.startsWith('-') || t.startsWith('+')) {
+    neg = t.front() == '-';
+    t = t.sliced(1);
   }
-  int point = t.indexOf('.');
-  QByteArray ip = point < 0 ? t : t.left(point);
-  QByteArray fp = point < 0 ? QByteArray() : t.mid(point + 1);
+  const qsizetype point = t.indexOf('.');
+  QByteArrayView ip = point < 0 ? t : t.first(point);
+  const QByteArrayView fp = point < 0 ? QByteArrayView() : t.sliced(point + 1);
   if (ip.isEmpty()) ip = "0";
-  bool up = fp.size() > dec && fp[dec] >= '5';
-  fp = fp.left(dec);
-  while (fp.size() < dec) fp.append('0');
-  QByteArray digits = ip + fp;
+  const bool up = fp.size() > dec && fp[dec] >= '5';
+  const qsizetype kept = std::min<qsizetype>(fp.size(), dec);
+  // The digits without the point, the decimals cut or padded to dec.
+  QByteArray digits;
+  digits.reserve(ip.size() + dec + 1);
+  digits.append(ip).append(fp.first(kept)).append(dec - kept, '0');
   if (up) {
-    int i = digits.size() - 1;
-    while (i >= 0) {
-      if (digits[i] == '9') {
-        digits[i] = '0';
-        --i;
-      } else {
-        digits[i] = char(digits[i] + 1);
-        break;
-      }
-    }
-    if (i < 0) digits.prepend('1');
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+    if (i >= 0) digits[i] = char(digits[i] + 1);
+    else digits.prepend('1');
   }
-  ip = digits.left(digits.size() - dec);
-  fp = digits.right(dec);
-  while (ip.size() > 1 && ip[0] == '0') ip.remove(0, 1);
-  bool zero = true;
-  for (char c : digits)
-    if (c != '0') zero = false;
-  QByteArray r = (neg && !zero ? "-" : "") + ip;
-  if (dec > 0) r += "." + fp;
+  const qsizetype whole = digits.size() - dec;
+  qsizetype lead = 0;
+  while (lead < whole - 1 && digits[lead] == '0') ++lead;
+  const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c == '0'; });
+  QByteArray r;
+  r.reserve(whole - lead + dec + 2);
+  if (neg && !zero) r.append('-');
+  r.append(digits.constData() + lead, whole - lead);
+  if (dec > 0) r.append('.').append(digits.constData() + whole, dec);
   return r;
 }
 
@@ -152,10 +147,19 @@ Structure normalizeStructure(const Structure& s, const QString& file) {
 }
 
 void stampDate(uint8_t* b) {
-  const QDate d = QDate::currentDate();
-  b[0] = uint8_t(d.year() - 1900);
-  b[1] = uint8_t(d.month());
-  b[2] = uint8_t(d.day());
+  // Every append stamps the date: localtime_r reads the time zone once, where
+  // QDate::currentDate() reads it again at each call.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) {
+    const QDate d = QDate::currentDate();
+    local.tm_year = d.year() - 1900;
+    local.tm_mon = d.month() - 1;
+    local.tm_mday = d.day();
+  }
+  b[0] = uint8_t(local.tm_year);
+  b[1] = uint8_t(local.tm_mon + 1);
+  b[2] = uint8_t(local.tm_mday);
 }
 
 QByteArray buildHeader(const Structure& s, uint8_t version, uint8_t codePage) {
@@ -199,12 +203,14 @@ QByteArray fitBytes(QByteArray u, int width) {
     while (cut > 0 && (uint8_t(u[cut]) & 0xC0) == 0x80) --cut;
     u.truncate(cut);
   }
-  if (u.size() < width) u.append(QByteArray(width - u.size(), ' '));
+  if (u.size() < width) u.append(width - u.size(), ' ');
   return u;
 }
 
 QByteArray encodeNumber(const QVariant& v, const FieldDef& f, const QString& file) {
   QByteArray text;
+  char buf[400];
+  QByteArrayView digits;  // the number as text, in text or in buf
   switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -219,11 +225,10 @@ QByteArray encodeNumber(const QVariant& v, const FieldDef& f, const QString& fil
       const double d = v.toDouble();
       if (!std::isfinite(d))
         fail(EG_DATATYPE, SC_DATATYPE, "Broj nije konačan za polje " + f.name, file, "put");
-      char buf[400];
       auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
       if (r.ec != std::errc())
         fail(EG_DATAWIDTH, SC_DATAWIDTH, "Broj ne staje u polje " + f.name, file, "put");
-      text = QByteArray(buf, int(r.ptr - buf));
+      digits = QByteArrayView(buf, r.ptr - buf);
       break;
     }
     case QMetaType::QString:
@@ -245,13 +250,15 @@ QByteArray encodeNumber(const QVariant& v, const FieldDef& f, const QString& fil
     default:
       fail(EG_DATATYPE, SC_DATATYPE, "Pogrešan tip vrednosti za polje " + f.name, file, "put");
   }
-  const QByteArray r = roundDecimal(text, f.dec);
+  const QByteArray r = roundDecimal(digits.isNull() ? QByteArrayView(text) : digits, f.dec);
   if (r.size() > f.len)
     fail(EG_DATAWIDTH, SC_DATAWIDTH,
          "Broj " + QString::fromLatin1(r) + " ne staje u polje " + f.name + " (" + QString::number(f.len) + "," +
              QString::number(f.dec) + ")",
          file, "put");
-  return QByteArray(f.len - r.size(), ' ') + r;
+  QByteArray out(f.len, ' ');
+  std::memcpy(out.data() + (f.len - r.size()), r.constData(), size_t(r.size()));
+  return out;
 }
 
 double decodeNumber(QByteArrayView raw, const FieldDef& f, const QString& file) {
@@ -271,7 +278,16 @@ double decodeNumber(QByteArrayView raw, const FieldDef& f, const QString& file) 
 QByteArray encodeDate(const QDate& d) {
   if (!d.isValid()) return QByteArray(8, ' ');
   if (d.year() < 1 || d.year() > 9999) return QByteArray(8, ' ');
-  return d.toString("yyyyMMdd").toLatin1();
+  // Written by hand: the format parser costs more than the rest of a field.
+  int y = 0, m = 0, day = 0;
+  d.getDate(&y, &m, &day);
+  QByteArray out(8, '0');
+  for (int i = 3; i >= 0; --i, y /= 10) out[i] = char('0' + y % 10);
+  out[4] = char('0' + m / 10);
+  out[5] = char('0' + m % 10);
+  out[6] = char('0' + day / 10);
+  out[7] = char('0' + day % 10);
+  return out;
 }
 
 QDate decodeDate(QByteArrayView raw, const FieldDef& f, const QString& file) {

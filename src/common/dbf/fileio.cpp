@@ -177,24 +177,29 @@ const uint8_t* File::heldView(int64_t off, int64_t len) {
   // Spans held pages and others (or bytes past the file's own end that no
   // held write reached, which read as zeros): one copy.
   std::vector<uint8_t>& copy = held_.copies.emplace_back(size_t(len));
+  return copyHeld(copy.data(), off, len) ? copy.data() : nullptr;
+}
+
+bool File::copyHeld(uint8_t* to, int64_t off, int64_t len) {
+  const int64_t end = off + len;
   for (int64_t at = off; at < end;) {
     const int64_t page = at / kHeldPage, stop = std::min(end, (page + 1) * kHeldPage);
-    uint8_t* to = copy.data() + (at - off);
+    uint8_t* into = to + (at - off);
     const auto h = held_.pages.find(page);
     if (h != held_.pages.end()) {
-      std::memcpy(to, h->second.get() + (at - page * kHeldPage), size_t(stop - at));
+      std::memcpy(into, h->second.get() + (at - page * kHeldPage), size_t(stop - at));
     } else {
       const int64_t inFile = std::clamp<int64_t>(held_.fileSize - at, 0, stop - at);
       if (inFile > 0) {
         const uint8_t* b = mapped(at, inFile);
-        if (!b) return nullptr;
-        std::memcpy(to, b, size_t(inFile));
+        if (!b) return false;
+        std::memcpy(into, b, size_t(inFile));
       }
-      std::memset(to + inFile, 0, size_t(stop - at - inFile));
+      std::memset(into + inFile, 0, size_t(stop - at - inFile));
     }
     at = stop;
   }
-  return copy.data();
+  return true;
 }
 
 void File::hold(const void* buf, int64_t len, int64_t off) {
@@ -226,9 +231,9 @@ bool File::sameFileAs(const QString& path) const {
 
 void File::readAt(void* buf, int64_t len, int64_t off) {
   if (held_.on) {
-    const uint8_t* p = len > 0 ? heldView(off, len) : nullptr;
-    if (len > 0 && !p) fail(EG_READ, SC_READ, "Greška pri čitanju", path_, "read");
-    if (len > 0) std::memcpy(buf, p, size_t(len));
+    // Straight into buf: a view that spans pages would copy the bytes twice.
+    if (len > 0 && (off < 0 || off + len > held_.size || !copyHeld(static_cast<uint8_t*>(buf), off, len)))
+      fail(EG_READ, SC_READ, "Greška pri čitanju", path_, "read");
     return;
   }
   auto* b = static_cast<char*>(buf);
@@ -305,12 +310,12 @@ bool File::waitLock(int64_t off, bool exclusive, int timeoutMs) {
   return false;
 }
 
-void File::unlock(int64_t off) {
+void File::unlock(int64_t off, int64_t len) {
   struct flock fl {};
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = off;
-  fl.l_len = 1;
+  fl.l_len = len;
   while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
   }
 }

@@ -74,7 +74,8 @@ class File {
   bool tryLock(int64_t off, bool exclusive);
   // Polls for the lock until timeoutMs has passed.
   bool waitLock(int64_t off, bool exclusive, int timeoutMs);
-  void unlock(int64_t off);
+  // Gives back this open's locks on the bytes [off, off+len).
+  void unlock(int64_t off, int64_t len = 1);
   // True when some other open holds a lock at off that conflicts with ours.
   bool lockedByOther(int64_t off, bool exclusive);
 
@@ -82,6 +83,9 @@ class File {
   bool remap(int64_t need);
   const uint8_t* mapped(int64_t off, int64_t len);
   const uint8_t* heldView(int64_t off, int64_t len);
+  // The bytes [off, off+len) as this open sees them while writes are held;
+  // false when the file cannot be read.
+  bool copyHeld(uint8_t* to, int64_t off, int64_t len);
   uint8_t* heldPage(int64_t index);
   static constexpr int64_t kHeldPage = 4096;
   struct Held {

@@ -404,12 +404,18 @@ const Table::TagState* Table::orderTag() {
 
 QByteArray Table::keyOf(const TagState& t, const uint8_t* img) const {
   QByteArray k;
-  k.reserve(t.info.keyLen);
+  keyInto(t, img, k);
+  return k;
+}
+
+void Table::keyInto(const TagState& t, const uint8_t* img, QByteArray& k) const {
+  k.resize(t.info.keyLen);  // keeps k's own buffer when it has one
+  char* at = k.data();
   for (int pos : t.keyFields) {
     const FieldInfo& f = hdr_.fields[pos - 1];
-    k.append(reinterpret_cast<const char*>(img + f.offset), f.def.len);
+    std::memcpy(at, img + f.offset, size_t(f.def.len));
+    at += f.def.len;
   }
-  return k;
 }
 
 int Table::tagCount() {
@@ -491,6 +497,7 @@ void Table::markIndexed() {
 
 void Table::buildTag(const QString& name, const QString& expression) {
   flush();
+  insertHeldKeys();  // the other tags get theirs
   // Building a tag leaves no other tag stale, so it is allowed beside tags
   // the engine cannot keep (rebuilding one of those makes it kept).
   if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", "index");
@@ -528,6 +535,7 @@ void Table::buildTag(const QString& name, const QString& expression) {
 
 void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
   flush();
+  insertHeldKeys();
   if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", "index");
   if (!exclusive_) error(EG_SHARED, SC_SHARED, "Za pravljenje indeksa tabela mora biti otvorena ekskluzivno", "index");
   if (tags.isEmpty()) error(EG_ARG, SC_ARG, "Nema oznaka za indeks", "index");
@@ -588,15 +596,18 @@ void Table::positionOn(uint32_t r) {
   posValid_ = false;
   walkFrom(0);
   if (const TagState* t = orderTag()) {
-    pos_ = KeyPos();
-    pos_.key = keyOf(*t, image(r));
+    keyInto(*t, image(r), pos_.key);
     pos_.rec = r;
+    pos_.leaf = kNoPage;
+    pos_.idx = 0;
+    pos_.gen = 0;
     posValid_ = true;
   }
 }
 
 bool Table::firstVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     walkFrom(0);
     std::optional<KeyPos> p = cdx_.first(t->info.header);
     while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
@@ -619,6 +630,7 @@ bool Table::firstVisible() {
 
 bool Table::lastVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     walkFrom(0);
     std::optional<KeyPos> p = cdx_.last(t->info.header);
     while (p && !stopsOn(*t, *p)) p = cdx_.prev(t->info.header, *p);
@@ -640,6 +652,7 @@ bool Table::lastVisible() {
 
 bool Table::nextVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     if (!posValid_) positionOn(recno_);
     walkFrom(1);
     std::optional<KeyPos> p = cdx_.next(t->info.header, pos_);
@@ -660,6 +673,7 @@ bool Table::nextVisible() {
 
 bool Table::prevVisible() {
   if (const TagState* t = orderTag()) {
+    insertHeldKeys();
     if (!posValid_) positionOn(recno_);
     walkFrom(-1);
     std::optional<KeyPos> p = cdx_.prev(t->info.header, pos_);
@@ -758,6 +772,7 @@ bool Table::seekBytes(const QByteArray& key, bool soft, bool exact) {
   if (!prefix && k.size() < kl) k.append(QByteArray(kl - k.size(), ' '));
   bof_ = false;
   walkFrom(0);
+  insertHeldKeys();
   std::optional<KeyPos> p = cdx_.lowerBound(t->info.header, k, 0);
   while (p && !stopsOn(*t, *p)) p = cdx_.next(t->info.header, *p);
   found_ = p && (prefix ? p->key.startsWith(k) : p->key == k);
@@ -846,19 +861,23 @@ QVariant Table::value(int pos) {
   }
 }
 
-void Table::checkWritable(const QString& operation) {
-  if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", operation);
+void Table::checkWritable(const char* operation) {
+  if (readOnly_)
+    error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", QString::fromLatin1(operation));
   for (const TagState& t : tags_)
     if (!t.maintained)
       error(EG_UNSUPPORTED, SC_UNSUPPORTED,
-            "Indeks " + t.info.name + " se ne može održavati (" + t.why + "), upis nije dozvoljen", operation);
+            "Indeks " + t.info.name + " se ne može održavati (" + t.why + "), upis nije dozvoljen",
+            QString::fromLatin1(operation));
 }
 
-void Table::checkRecordWritable(const QString& operation) {
+void Table::checkRecordWritable(const char* operation) {
   checkWritable(operation);
-  if (eof_ || recno_ < 1 || recno_ > liveCount()) error(EG_ARG, SC_ARG, "Nema tekućeg sloga (kraj tabele)", operation);
+  if (eof_ || recno_ < 1 || recno_ > liveCount())
+    error(EG_ARG, SC_ARG, "Nema tekućeg sloga (kraj tabele)", QString::fromLatin1(operation));
   if (!exclusive_ && !locks_.contains(recno_))
-    error(EG_UNLOCKED, SC_UNLOCKED, "Slog " + QString::number(recno_) + " nije zaključan", operation);
+    error(EG_UNLOCKED, SC_UNLOCKED, "Slog " + QString::number(recno_) + " nije zaključan",
+          QString::fromLatin1(operation));
 }
 
 void Table::beginChange() {
@@ -976,14 +995,21 @@ void Table::flush() {
       putMemoBlock(img, f, block);
     }
   }
-  // A record appended in this group has no keys in the index yet.
+  // A record appended in this group has no keys in the index yet: they are
+  // held, and go in with the group's other held keys, in order.
   const bool unkeyed = unkeyed_.contains(r);
   QList<QPair<int, QPair<QByteArray, QByteArray>>> changed;
   for (int i = 0; i < tags_.size(); ++i) {
-    const QByteArray ok = keyOf(tags_[i], old), nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
+    const QByteArray nk = keyOf(tags_[i], reinterpret_cast<const uint8_t*>(img.constData()));
+    if (unkeyed && group_) {
+      heldKeys_.push_back({i, nk, r});
+      continue;
+    }
+    const QByteArray ok = keyOf(tags_[i], old);
     if (unkeyed || ok != nk) changed.append({i, {ok, nk}});
   }
   if (!changed.isEmpty()) {
+    insertHeldKeys();
     CdxFile::Writer w(cdx_);
     for (const auto& c : changed) {
       if (unkeyed) break;
@@ -1013,6 +1039,22 @@ void Table::flush() {
 
 void Table::commit() { flush(); }
 
+void Table::insertHeldKeys() {
+  if (heldKeys_.empty()) return;
+  std::vector<HeldKey> keys;
+  keys.swap(heldKeys_);
+  // In order: the keys bound for one leaf change it one after another, and
+  // it is written once.
+  std::sort(keys.begin(), keys.end(), [](const HeldKey& a, const HeldKey& b) {
+    if (a.tag != b.tag) return a.tag < b.tag;
+    if (a.key != b.key) return a.key < b.key;
+    return a.rec < b.rec;
+  });
+  CdxFile::Writer w(cdx_);
+  for (const HeldKey& k : keys) cdx_.insert(tags_[k.tag].info.header, k.key, k.rec);
+  w.commit();
+}
+
 void Table::beginGroup() {
   if (group_) error(EG_ARG, SC_ARG, "Grupa izmena je već započeta", "save");
   flush();
@@ -1033,8 +1075,10 @@ void Table::endGroup() {
   } end{this};
   try {
     flush();  // the last record appended too: every record of the group has its keys now
+    insertHeldKeys();
   } catch (...) {
     unkeyed_.clear();
+    heldKeys_.clear();
     journal_.endChange(false);
     afterUndo();
     throw;
@@ -1050,6 +1094,7 @@ void Table::endGroup() {
 void Table::dropGroup() noexcept {
   if (!group_) return;
   unkeyed_.clear();
+  heldKeys_.clear();
   dirty_ = false;
   memoPending_.clear();
   journal_.endChange(false);
@@ -1071,7 +1116,7 @@ void Table::afterUndo() noexcept {
 
 void Table::unlockRecord(uint32_t r) {
   if (exclusive_) return;
-  if (group_) groupLocks_.insert(r);
+  if (group_) groupLocks_.add(r);
   else dbf_.unlock(recordLockOffset(r));
 }
 
@@ -1083,8 +1128,19 @@ void Table::unlockAppendByte() {
 
 void Table::endGroupLocks() {
   if (!exclusive_) {
+    // The records a group appended lie side by side: one call for each run
+    // of them, around the records this open still holds.
+    std::vector<uint32_t> go;
     for (uint32_t r : std::as_const(groupLocks_))
-      if (!locks_.contains(r)) dbf_.unlock(recordLockOffset(r));
+      if (!locks_.contains(r)) go.push_back(r);
+    std::sort(go.begin(), go.end());
+    go.erase(std::unique(go.begin(), go.end()), go.end());
+    for (size_t i = 0; i < go.size();) {
+      size_t j = i + 1;
+      while (j < go.size() && go[j] == go[j - 1] + 1) ++j;
+      dbf_.unlock(recordLockOffset(go[i]), int64_t(j - i));
+      i = j;
+    }
     if (groupAppend_ && !appendHeld_) dbf_.unlock(kLockAppend);
   }
   groupLocks_.clear();
@@ -1101,11 +1157,14 @@ bool Table::lock() {
   if (readOnly_) error(EG_READONLY, SC_READONLY, "Tabela je otvorena samo za čitanje", "lock");
   if (eof_ || recno_ < 1 || recno_ > liveCount()) return false;
   const uint32_t r = recno_;
-  QSet<uint32_t> others = locks_;
-  others.remove(r);
-  for (uint32_t o : std::as_const(others)) unlockRecord(o);
-  locks_.subtract(others);
-  if (locks_.contains(r)) return true;
+  const bool held = locks_.contains(r);
+  for (uint32_t o : locks_)
+    if (o != r) unlockRecord(o);
+  locks_.clear();
+  if (held) {
+    locks_.insert(r);
+    return true;
+  }
   if (!exclusive_ && !dbf_.tryLock(recordLockOffset(r), true)) return false;
   locks_.insert(r);
   return true;
@@ -1163,16 +1222,24 @@ bool Table::appendBlank() {
   uint32_t r = 0;
   for (;;) {
     if (exclusive_) break;
-    if (appendHeld_ || dbf_.waitLock(kLockAppend, true, 1000)) {
+    // A group keeps the append lock of its earlier appends until its end.
+    if (appendHeld_ || groupAppend_ || dbf_.waitLock(kLockAppend, true, 1000)) {
       r = liveCount() + 1;
       if (dbf_.tryLock(recordLockOffset(r), true)) break;
       if (!appendHeld_) unlockAppendByte();
     }
     if (appendLockFailed() == ErrorAction::Default) return false;
   }
-  QByteArray blank(hdr_.recordLen, ' ');
-  for (const FieldInfo& f : hdr_.fields)
-    if (f.def.type == 'M' && f.def.len == 4) std::memset(blank.data() + f.offset, 0, 4);
+  if (blank_.size() != hdr_.recordLen) {  // made once: every append starts from it
+    blank_ = QByteArray(hdr_.recordLen, ' ');
+    for (const FieldInfo& f : hdr_.fields)
+      if (f.def.type == 'M' && f.def.len == 4) std::memset(blank_.data() + f.offset, 0, 4);
+    // Stored deleted: it shows once its first save writes it whole.
+    blankStored_ = blank_;
+    blankStored_[0] = '*';
+    blankStored_.append(char(0x1A));
+  }
+  const QByteArray& blank = blank_;
   try {
     Journal::Save save(journal_);
     const uint32_t n = liveCount();
@@ -1185,18 +1252,14 @@ bool Table::appendBlank() {
       // Its keys go in with its first save or at the group's end: no other
       // open sees the index before, and this one does not show the record
       // (stored deleted) until that save.
-      unkeyed_.insert(r);
+      unkeyed_.add(r);  // a new record number
     } else if (!tags_.isEmpty()) {
       CdxFile::Writer w(cdx_);  // the blank keys, so that the index holds every record
       for (const TagState& t : std::as_const(tags_))
         cdx_.insert(t.info.header, keyOf(t, reinterpret_cast<const uint8_t*>(blank.constData())), r);
       w.commit();
     }
-    // Stored deleted: it shows once its first save writes it whole.
-    QByteArray rec = blank;
-    rec[0] = '*';
-    rec.append(char(0x1A));
-    dbf_.writeAt(rec.constData(), rec.size(), at);
+    dbf_.writeAt(blankStored_.constData(), blankStored_.size(), at);
     uint8_t h[7];
     stampDate(h);
     for (int i = 0; i < 4; ++i) h[3 + i] = uint8_t(r >> (8 * i));

@@ -23,6 +23,7 @@
 #include "common/dbf/memo.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QMap>
 #include <QSet>
 #include <QVariant>
@@ -156,8 +157,11 @@ class Table {
   // and append locks released in it stay held until its end, so that no
   // other open changes what the group wrote before it is written. A save in
   // the group that fails fails the whole group: endGroup() then throws and
-  // nothing of the group is written. dropGroup() ends a group without
-  // writing it (never throws). Groups do not nest; close() ends a group.
+  // nothing of the group is written (a failure may also show at a read in
+  // the group: the keys of the records it appends go into the index
+  // together, in key order, when the index is next read or the group ends).
+  // dropGroup() ends a group without writing it (never throws). Groups do
+  // not nest; close() ends a group.
   void beginGroup();
   void endGroup();
   void dropGroup() noexcept;
@@ -182,6 +186,7 @@ class Table {
   const uint8_t* currentImage();
   uint32_t liveCount();
   QByteArray keyOf(const TagState& t, const uint8_t* img) const;
+  void keyInto(const TagState& t, const uint8_t* img, QByteArray& key) const;
   bool visible(uint32_t recno);
   // Whether a walk in t's order stops on the entry p (its record is
   // visible); throws when the entry is damage: it names no record of the
@@ -192,9 +197,12 @@ class Table {
   // A walk in the controlling order starts (way 0) or moves on (1, -1).
   void walkFrom(int way);
   bool tracksRepeats();
-  void checkWritable(const QString& operation);
-  void checkRecordWritable(const QString& operation);
+  // The operation is a literal: a text made for every check would cost more than it.
+  void checkWritable(const char* operation);
+  void checkRecordWritable(const char* operation);
   void beginChange();
+  // Puts the held keys into the index, in key order, as one change.
+  void insertHeldKeys();
   void positionOn(uint32_t recno);
   void setEof();
   bool nextVisible();
@@ -256,18 +264,45 @@ class Table {
   };
   RecordBits met_;
   int metWay_ = 0;
+  // A blank record, and as an append stores it (deleted, with the end mark).
+  QByteArray blank_, blankStored_;
   // Record buffer.
   QByteArray buf_;
   uint32_t bufRec_ = 0;
   bool dirty_ = false;
   bool untouched_ = false;  // the buffer is a blank record just appended
   QMap<int, QByteArray> memoPending_;
-  QSet<uint32_t> locks_;
+  // Record numbers of a few kinds below: a vector, as they hold one record,
+  // or the few hundred a group appends, searched from the last one added.
+  struct Records {
+    std::vector<uint32_t> v;
+    bool contains(uint32_t r) const { return std::find(v.rbegin(), v.rend(), r) != v.rend(); }
+    void insert(uint32_t r) {
+      if (!contains(r)) v.push_back(r);
+    }
+    void add(uint32_t r) { v.push_back(r); }  // may repeat one already there
+    void remove(uint32_t r) {
+      const auto it = std::find(v.rbegin(), v.rend(), r);
+      if (it != v.rend()) v.erase(std::next(it).base());
+    }
+    void clear() { v.clear(); }
+    std::vector<uint32_t>::const_iterator begin() const { return v.begin(); }
+    std::vector<uint32_t>::const_iterator end() const { return v.end(); }
+  };
+  Records locks_;
   bool appendHeld_ = false;
   bool group_ = false;
-  QSet<uint32_t> groupLocks_;  // released in the group, held until its end
+  Records groupLocks_;  // released in the group, held until its end
   bool groupAppend_ = false;
-  QSet<uint32_t> unkeyed_;  // appended in the group, not in the index yet
+  Records unkeyed_;  // appended in the group, not in the index yet
+  // The keys of records the group appended and saved, held until the index
+  // is next read or changed, or the group ends (insertHeldKeys()).
+  struct HeldKey {
+    int tag;
+    QByteArray key;
+    uint32_t rec;
+  };
+  std::vector<HeldKey> heldKeys_;
 };
 
 }  // namespace korvan::dbf

@@ -263,6 +263,36 @@ TEST_F(Damage, ASeekThatTheInteriorPageMisleadsIsRefused) {
   EXPECT_THROW(tb->seek(inB), DbfError);
 }
 
+TEST_F(Damage, ASeekChecksTheWholeLeafItLandsInAndChecksItAgainOnceAnotherOpenChangedTheIndex) {
+  // The leaf's last two entries swapped: a seek of its first key never reads
+  // them, and finds that key all the same unless the leaf is checked whole.
+  const TagInfo t = tag();
+  const uint32_t a = child(t.root, t.keyLen, 0);
+  const QByteArray first = QByteArray(reinterpret_cast<const char*>(decoded(a, t.keyLen).key(0)), t.keyLen);
+  const QByteArray sound = bytes(0, int(QFile(cdx()).size()));
+  auto swapLastTwo = [&](Page& p) {
+    const int n = p.count();
+    std::swap_ranges(p.keys.begin() + (n - 2) * p.keyLen, p.keys.begin() + (n - 1) * p.keyLen,
+                     p.keys.begin() + (n - 1) * p.keyLen);
+  };
+  rewrite(a, t.keyLen, swapLastTwo);
+  {
+    auto tb = Table::open(base(), false);
+    tb->setOrder(1);
+    EXPECT_THROW(tb->seek(QString::fromLatin1(first)), DbfError);
+  }
+  // An open that checked the sound leaf meets it damaged after the change
+  // counter moved, as another open's write moves it.
+  putBack(sound);
+  auto tb = Table::open(base(), false);
+  tb->setOrder(1);
+  ASSERT_TRUE(tb->seek(QString::fromLatin1(first)));
+  rewrite(a, t.keyLen, swapLastTwo);
+  const uint32_t counter = qFromBigEndian<uint32_t>(reinterpret_cast<const uchar*>(bytes(8, 4).constData()));
+  patch(8, counter + 2, true);
+  EXPECT_THROW(tb->seek(QString::fromLatin1(first)), DbfError);
+}
+
 TEST_F(Damage, InteriorPageThatIsItsOwnChildIsRefused) {
   const TagInfo t = tag();
   patch(childLink(t.root, t.keyLen, 0), uint32_t(t.root), true);

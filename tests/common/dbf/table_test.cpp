@@ -127,6 +127,9 @@ TEST_F(Tables, FieldRules) {
   };
   for (const NumCase& c : {NumCase{1.005, "    1.01"}, NumCase{-2.5, "   -2.50"}, NumCase{12345.678, "12345.68"},
                            NumCase{0.004, "    0.00"}, NumCase{-0.004, "    0.00"}, NumCase{7, "    7.00"},
+                           NumCase{9.995, "   10.00"}, NumCase{0.995, "    1.00"}, NumCase{QString(".5"), "    0.50"},
+                           NumCase{QString("+3"), "    3.00"}, NumCase{QString("-0"), "    0.00"},
+                           NumCase{QString("-0.005"), "   -0.01"}, NumCase{QString("007.1"), "    7.10"},
                            NumCase{QString(" 3.145 "), "    3.15"}, NumCase{99999.995, "********"}}) {
     if (c.stored.startsWith('*')) {
       EXPECT_THROW(t->put("N", c.in), DbfError) << "a number that does not fit is refused, never cut";
@@ -135,13 +138,22 @@ TEST_F(Tables, FieldRules) {
     t->put("N", c.in);
     EXPECT_EQ(t->raw(2), c.stored) << c.in.toString().toStdString();
   }
+  for (const NumCase& c : {NumCase{2.5, "   3"}, NumCase{-2.5, "  -3"}, NumCase{-0.4, "   0"}, NumCase{999.5, "1000"}}) {
+    t->put("I", c.in);
+    EXPECT_EQ(t->raw(3), c.stored) << c.in.toString().toStdString();
+  }
   t->put("I", 1234);
   EXPECT_EQ(t->raw(3), "1234");
   EXPECT_THROW(t->put("I", 12345), DbfError);
   EXPECT_THROW(t->put("N", QString("12a")), DbfError);
   EXPECT_THROW(t->put("C", 5), DbfError);
-  t->put("D", QDate(2022, 12, 14));
-  EXPECT_EQ(t->raw(4), "20221214");
+  const QList<QPair<QDate, QByteArray>> dates = {{QDate(1, 1, 1), "00010101"},      {QDate(999, 10, 9), "09991009"},
+                                                 {QDate(9999, 12, 31), "99991231"}, {QDate(10000, 1, 1), "        "},
+                                                 {QDate(), "        "},             {QDate(2022, 12, 14), "20221214"}};
+  for (const auto& [d, stored] : dates) {
+    t->put("D", d);
+    EXPECT_EQ(t->raw(4), stored) << d.toString(Qt::ISODate).toStdString();
+  }
   t->put("L", true);
   EXPECT_EQ(t->raw(5), "T");
   t->close();
