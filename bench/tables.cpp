@@ -9,8 +9,8 @@
 //   `large` records (default 1,000,000), built in groups as a download of
 //   many invoices saves them;
 // - a full scan in index order, against python3-dbfread's scan.
-// The disk's figures are the median of five rounds, taken alike for the
-// engine and SQLite; each seek figure is one cold pass.
+// Figures that a busy disk or machine moves are the median of five runs,
+// taken alike for the engine and SQLite and for both sizes.
 // Arguments: rows, large, durable rows (default 300), groups (default 5).
 #include "common/dbf/table.h"
 #include "invoice_table.h"
@@ -151,21 +151,26 @@ double sqliteSaves(const QString& path, int rows, int perSave) {
   return since(t0);
 }
 
-// Exact seeks of keys that exist and keys that do not; microseconds each.
+// Exact seeks of keys that exist and keys that do not; microseconds each:
+// the median of five cold passes, each through a new open of the table.
 double seekUs(const QString& path, const std::vector<int>& ids, int* found) {
-  auto t = Table::open(path, false);
-  t->setOrder(1);
   QRandomGenerator rng(7);
   std::vector<QString> probes;
   for (int i = 0; i < 100000; ++i) {
     const int j = int(rng.bounded(int(ids.size())));
     probes.push_back(QString(j % 4 ? "I" : "U") + korvan::bench::invoiceKey(ids[size_t(j)]));
   }
-  for (int i = 0; i < 2000; ++i) t->seek(probes[size_t(i)]);  // the pages the seeks meet, read once
-  const auto t0 = Clock::now();
-  *found = 0;
-  for (const QString& k : probes) *found += t->seek(k);
-  return since(t0) * 1e6 / double(probes.size());
+  std::vector<double> passes;
+  for (int pass = 0; pass < 5; ++pass) {
+    auto t = Table::open(path, false);
+    t->setOrder(1);
+    for (int i = 0; i < 2000; ++i) t->seek(probes[size_t(i)]);  // the pages the seeks meet, read once
+    const auto t0 = Clock::now();
+    *found = 0;
+    for (const QString& k : probes) *found += t->seek(k);
+    passes.push_back(since(t0) * 1e6 / double(probes.size()));
+  }
+  return median(passes);
 }
 
 }  // namespace

@@ -211,7 +211,9 @@ TEST_P(SlobunFailedWrite, EachWriteOfTheSaveFailsInTurnAndTheNextSaveWritesIt) {
   save(w);
   const int writes = disk.count;
   ASSERT_GT(writes, 0);
-  if (c.splits) EXPECT_GT(QFileInfo(baze() + "/" + c.table + ".cdx").size(), cdxSize) << "no page was split";
+  if (c.splits) {
+    EXPECT_GT(QFileInfo(baze() + "/" + c.table + ".cdx").size(), cdxSize) << "no page was split";
+  }
   EXPECT_TRUE(failures().isEmpty()) << boxes.texts().join("|").toStdString();
   ASSERT_NE(state(c.table), before);
   const QStringList after = state(c.table, false);
