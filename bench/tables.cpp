@@ -7,7 +7,7 @@
 //   the same in the same run;
 // - exact seek on a table of `rows` records (default 100,000) and on one of
 //   `large` records (default 1,000,000), built in groups as a download of
-//   many invoices saves them;
+//   many invoices saves them, beside SQLite's seek at the same two sizes;
 // - a full scan in index order, against python3-dbfread's scan.
 // Figures that a busy disk or machine moves are the median of five runs,
 // taken alike for the engine and SQLite and for both sizes.
@@ -173,6 +173,57 @@ double seekUs(const QString& path, const std::vector<int>& ids, int* found) {
   return median(passes);
 }
 
+// SQLite's seek on the same keys, the reference for how a seek grows with
+// the table: a table of the same ids with the same index, each lookup
+// reading its row as the engine's does; the median of five cold passes,
+// each through a new connection.
+double sqliteSeekUs(const QString& path, const std::vector<int>& ids) {
+  {
+    Sqlite s(path);
+    s.exec("PRAGMA synchronous=OFF");
+    s.exec("BEGIN");
+    sqlite3_stmt* put = nullptr;
+    sqlite3_prepare_v2(s.db, "INSERT INTO invoice (ui, inv_id, brdok) VALUES (?, ?, ?)", -1, &put, nullptr);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const QByteArray ui = i % 4 ? "I" : "U", id = korvan::bench::invoiceKey(ids[i]).toUtf8(),
+                       brdok = QString("F-%1/2022").arg(i).toUtf8();
+      sqlite3_bind_text(put, 1, ui.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(put, 2, id.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(put, 3, brdok.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(put);
+      sqlite3_reset(put);
+    }
+    sqlite3_finalize(put);
+    s.exec("COMMIT");
+  }
+  QRandomGenerator rng(7);
+  std::vector<std::pair<QByteArray, QByteArray>> probes;
+  for (int i = 0; i < 100000; ++i) {
+    const int j = int(rng.bounded(int(ids.size())));
+    probes.emplace_back(j % 4 ? "I" : "U", korvan::bench::invoiceKey(ids[size_t(j)]).toUtf8());
+  }
+  std::vector<double> passes;
+  for (int pass = 0; pass < 5; ++pass) {
+    Sqlite s(path);
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(s.db, "SELECT brdok FROM invoice WHERE ui = ? AND inv_id = ?", -1, &find, nullptr);
+    int found = 0;
+    auto one = [&](const std::pair<QByteArray, QByteArray>& k) {
+      sqlite3_bind_text(find, 1, k.first.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(find, 2, k.second.constData(), -1, SQLITE_STATIC);
+      found += sqlite3_step(find) == SQLITE_ROW;
+      sqlite3_reset(find);
+    };
+    for (int i = 0; i < 2000; ++i) one(probes[size_t(i)]);
+    const auto t0 = Clock::now();
+    for (const auto& k : probes) one(k);
+    passes.push_back(since(t0) * 1e6 / double(probes.size()));
+    sqlite3_finalize(find);
+    if (found == 0) std::fprintf(stderr, "sqlite found no key\n");
+  }
+  return median(passes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,6 +278,7 @@ int main(int argc, char** argv) {
   const double seek = seekUs(path, ids, &found);
   std::printf("exact seek: %.2f us (%d of 100000 found)\n", seek, found);
   std::printf("RESULT seek_us %.3f\n", seek);
+  const double sqliteSeek = large > 0 ? sqliteSeekUs(dir.path() + "/seek.sqlite", ids) : 0;
 
   auto t = Table::open(path, false);
   t->setOrder(1);
@@ -264,6 +316,12 @@ int main(int argc, char** argv) {
     std::printf("RESULT seek_large_us %.3f\n", bigSeek);
     // Seek on the large table over seek on the small one: flat is 1.
     std::printf("RESULT ratio_seek %.3f\n", bigSeek / seek);
+    // SQLite's seek at the two sizes, the same way, for reference.
+    const double sqliteBigSeek = sqliteSeekUs(dir.path() + "/seek_large.sqlite", bigIds);
+    std::printf("SQLite exact seek: %.2f us at %d rows, %.2f us at %d rows\n", sqliteSeek, n, sqliteBigSeek, large);
+    std::printf("RESULT sqlite_seek_us %.3f\n", sqliteSeek);
+    std::printf("RESULT sqlite_seek_large_us %.3f\n", sqliteBigSeek);
+    std::printf("RESULT sqlite_ratio_seek %.3f\n", sqliteBigSeek / sqliteSeek);
   }
   return 0;
 }
