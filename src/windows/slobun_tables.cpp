@@ -112,15 +112,15 @@ SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds) {
   return asOneSave(t, [&] {
     const bool found = seekExact(t, 1, QStringLiteral("PIB"), k.pib);
     return lockOrAppend(t, found, lockSeconds, [&k](dbf::Table& r) {
-    r.put(QStringLiteral("PIB"), k.pib);
-    r.put(QStringLiteral("NAZIV"), k.naziv);
-    r.put(QStringLiteral("ADRESA"), k.adresa);
-    r.put(QStringLiteral("MESTO"), k.mesto);
-    r.put(QStringLiteral("POST_BROJ"), k.postBroj);
-    r.put(QStringLiteral("EMAIL"), k.email);
-    r.put(QStringLiteral("MATBROJ"), k.matbroj);
-    r.put(QStringLiteral("JBKJS"), k.jbkjs);
-    r.put(QStringLiteral("UGOVOR"), k.ugovor);
+      r.put(QStringLiteral("PIB"), k.pib);
+      r.put(QStringLiteral("NAZIV"), k.naziv);
+      r.put(QStringLiteral("ADRESA"), k.adresa);
+      r.put(QStringLiteral("MESTO"), k.mesto);
+      r.put(QStringLiteral("POST_BROJ"), k.postBroj);
+      r.put(QStringLiteral("EMAIL"), k.email);
+      r.put(QStringLiteral("MATBROJ"), k.matbroj);
+      r.put(QStringLiteral("JBKJS"), k.jbkjs);
+      r.put(QStringLiteral("UGOVOR"), k.ugovor);
     });
   });
 }

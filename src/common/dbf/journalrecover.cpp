@@ -150,6 +150,18 @@ bool complete(const Parsed& p, File& j, const Current& c) {
   return true;
 }
 
+// Marks the journal empty and syncs it: its save is whole on the disk.
+void markEmpty(const QString& journalPath, uint32_t nonce) {
+  File w;
+  int err = 0;
+  if (!w.open(journalPath, true, &err, false, true))
+    fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(err));
+  uint8_t empty[kHeader];
+  putHeader(empty, 0, nonce);
+  w.writeThrough(empty, kHeader, 0);
+  w.sync();
+}
+
 }  // namespace
 
 QString setAside(const QString& journalPath) {
@@ -204,13 +216,7 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
   for (auto& f : now.files) f.reset();
   if (whole) {
     // The save is on the disk: only its journal's mark was missing.
-    File w;
-    if (!w.open(journalPath, true, &err, false, true))
-      fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(err));
-    uint8_t empty[kHeader];
-    putHeader(empty, 0, nonce);
-    w.writeThrough(empty, kHeader, 0);
-    w.sync();
+    markEmpty(journalPath, nonce);
     return Outcome::None;
   }
   // Everything is checked: now the bytes go back.
@@ -255,13 +261,7 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
   }
   for (auto& f : files)
     if (f) f->sync();
-  File w;
-  if (!w.open(journalPath, true, &err, false, true))
-    fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(err));
-  uint8_t empty[kHeader];
-  putHeader(empty, 0, nonce);
-  w.writeThrough(empty, kHeader, 0);
-  w.sync();
+  markEmpty(journalPath, nonce);
   return Outcome::Replayed;
 }
 

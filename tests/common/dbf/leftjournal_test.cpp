@@ -7,6 +7,7 @@
 // the open. Each case is checked with the engine and with Debian's readers.
 #include "common/dbf/dbferror.h"
 #include "common/dbf/fileio.h"
+#include "common/dbf/journalformat.h"
 #include "common/dbf/table.h"
 #include "dbftest.h"
 #include "common/libdbf.h"
@@ -63,18 +64,7 @@ void writeFile(const QString& p, const QByteArray& b) {
 // old bytes and the n bytes the save left there. The previous format had no
 // state block and only the old bytes.
 constexpr int kHeader = 64, kState = 96, kEntry = 24;
-uint32_t checksum(const uint8_t* p, size_t n, uint32_t seed = 2166136261u) {
-  uint64_t h = 0xcbf29ce484222325ull ^ seed;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-  return uint32_t(h ^ (h >> 32));
-}
+using journalfile::checksum;
 void put32(QByteArray& b, qsizetype at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
 }
