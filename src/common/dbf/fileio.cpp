@@ -229,6 +229,12 @@ bool File::sameFileAs(const QString& path) const {
   return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
+int64_t File::linkCount() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 1;
+  return int64_t(st.st_nlink);
+}
+
 void File::readAt(void* buf, int64_t len, int64_t off) {
   if (held_.on) {
     // Straight into buf: a view that spans pages would copy the bytes twice.

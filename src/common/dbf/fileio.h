@@ -46,6 +46,8 @@ class File {
   int64_t knownSize() const;  // as last seen, no system call, held writes included
   // True when path names the file this open holds (not one renamed over it).
   bool sameFileAs(const QString& path) const;
+  // How many names the open file has (1 when it cannot be told).
+  int64_t linkCount() const;
 
   // Throwing reads and writes (an engine error names the file). While a
   // save of the journal this file belongs to runs, a write is handed to the

@@ -110,6 +110,20 @@ void Journal::openFile() {
       file_.open(p, true, &err, true);
     }
   }
+  if (file_.isOpen() && file_.linkCount() > 1) {
+    // A second name of some other file: a save would write its journal into
+    // that file. The name is moved aside (the file keeps its bytes), told,
+    // and a journal of its own is made.
+    file_.close();
+    const QString aside = setAside(p);
+    if (!aside.isEmpty()) {
+      notice(QString::fromUtf8("Na mestu dnevnika izmena %1 bio je fajl sa još jednim imenom; sklonjen je kao %2.")
+                 .arg(p, aside));
+      file_.open(p, true, &err, true);
+    }
+    if (file_.isOpen() && file_.linkCount() > 1) file_.close();
+    if (!file_.isOpen() && !err) err = EMLINK;
+  }
   if (!file_.isOpen())
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti dnevnik izmena", p, "journal", osCodeFromErrno(err));
   // Whoever made the file, its name may not be on the disk yet: the first

@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 using namespace korvan::dbf;
 using namespace korvan::dbf::test;
@@ -187,38 +188,53 @@ TEST_F(Journaled, AnOpenThatSawAnUndoneSaveDoesNotTrustWhatItSaw) {
 
 }  // namespace
 
-// A journal name planted as a link in the shared folder is not followed and
-// does not stop the table: the link is moved aside and told, the save goes
-// on, and the link's target keeps its bytes.
+// A journal name planted as a link in the shared folder (a symbolic link,
+// or a second name of another file) is not written through and does not
+// stop the table: the name is moved aside and told, the save goes on, and
+// the linked file keeps its bytes.
 TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
-  QTemporaryDir other;
-  const QString victim = other.filePath("victim.txt");
-  {
-    QFile f(victim);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ostaje");
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    QTemporaryDir other;
+    const QString victim = other.filePath("victim.txt");
+    {
+      QFile f(victim);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("ostaje");
+    }
+    QFile::remove(base() + ".jrn");
+    QFile::remove(base() + ".jrn.1");
+    if (hard) {
+      ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(base() + ".jrn").constData()), 0);
+    } else {
+      ASSERT_TRUE(QFile::link(victim, base() + ".jrn"));
+    }
+    takeNotices();
+    auto t = Table::open(base(), true);
+    t->top();
+    ASSERT_FALSE(t->eof());
+    const QString name = QString("Novo ime %1").arg(hard);
+    EXPECT_NO_THROW({
+      t->put("NAME", name);
+      t->flush();
+    });
+    const QStringList told = takeNotices();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(base() + ".jrn.1")) << told[0].toStdString();
+    if (!hard) {
+      EXPECT_EQ(QFileInfo(base() + ".jrn.1").symLinkTarget(), victim);
+    }
+    EXPECT_FALSE(QFileInfo(base() + ".jrn").isSymLink());
+    t.reset();
+    auto again = Table::open(base(), false);
+    again->top();
+    EXPECT_EQ(again->value("NAME").toString().trimmed(), name);
+    for (const QString& p : {victim, base() + ".jrn.1"}) {
+      QFile f(p);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), QByteArray("ostaje")) << p.toStdString();
+    }
   }
-  ASSERT_TRUE(QFile::link(victim, base() + ".jrn"));
-  takeNotices();
-  auto t = Table::open(base(), true);
-  t->top();
-  ASSERT_FALSE(t->eof());
-  EXPECT_NO_THROW({
-    t->put("NAME", QString("Novo ime"));
-    t->flush();
-  });
-  const QStringList told = takeNotices();
-  ASSERT_EQ(told.size(), 1);
-  EXPECT_TRUE(told[0].contains(base() + ".jrn.1")) << told[0].toStdString();
-  EXPECT_EQ(QFileInfo(base() + ".jrn.1").symLinkTarget(), victim);
-  EXPECT_FALSE(QFileInfo(base() + ".jrn").isSymLink());
-  t.reset();
-  auto again = Table::open(base(), false);
-  again->top();
-  EXPECT_EQ(again->value("NAME").toString().trimmed(), QString("Novo ime"));
-  QFile f(victim);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("ostaje"));
 }
 
 // A folder the user may write and pass but not read (mode 0333) cannot be
