@@ -310,6 +310,58 @@ TEST_F(Opening, ADeletedIndexBesideTheJournalOfACutSaveIsBuiltAnew) {
   expectTagSound(t, baze("INVOICE.cdx"), 1);
 }
 
+// A power cut right after a save reached the disk can leave its journal
+// full (the mark that empties it is not forced to the disk). With the index
+// deleted before the next opening, that save is still kept: the journal's
+// records and memos match the files, so nothing is put back.
+TEST_F(Opening, ADeletedIndexBesideTheJournalOfAWholeSaveKeepsTheSave) {
+  ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
+  fillInvoices("INVOICE", 30);
+  dbf::closeArea("INVOICE");
+  // The journal as it is on the disk once synced, before its mark.
+  struct Synced : dbf::WriteObserver {
+    QString jrn;
+    QByteArray full;
+    int beforeWrite(const QString&, int64_t, int64_t) override { return 0; }
+    int beforeSync(const QString& path) override {
+      if (path == jrn) full = bytes(jrn);
+      return 0;
+    }
+  } synced;
+  synced.jrn = baze("INVOICE.jrn");
+  QList<QStringList> after;
+  {
+    auto t = dbf::Table::open(baze("INVOICE"), false);
+    ASSERT_TRUE(t);
+    dbf::setWriteObserver(&synced);
+    t->beginGroup();
+    t->go(2);
+    ASSERT_TRUE(t->lock());
+    t->put("INV_ID", id20(9999));
+    t->put("XML", QString("<Invoice>izmenjen</Invoice>").repeated(40));
+    ASSERT_TRUE(t->appendBlank());
+    t->put("INV_ID", id20(5000));
+    t->endGroup();
+    dbf::setWriteObserver(nullptr);
+    after = rows(*t);
+  }
+  ASSERT_FALSE(synced.full.isEmpty());
+  {
+    QFile j(synced.jrn);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write(synced.full);
+  }
+  ASSERT_TRUE(QFile::remove(baze("INVOICE.cdx")));
+
+  ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice))
+      << boxes.texts().join("|").toStdString();
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+  dbf::Table& t = *dbf::area("INVOICE");
+  EXPECT_EQ(rows(t), after);
+  expectTagSound(t, baze("INVOICE.cdx"), 1);
+  EXPECT_EQ(dbfreadRecords(baze("INVOICE.dbf")).size(), after.size());
+}
+
 TEST_F(Opening, TablesCopiedFromWindowsAreFoundAndKeepTheirNames) {
   // As copied from Windows: folder and files in upper case.
   QDir().mkpath(app() + "BAZE");

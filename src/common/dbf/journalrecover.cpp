@@ -127,20 +127,23 @@ bool belongs(const Parsed& p, const Current& c, bool* dropIndex) {
 // size and the index's counter as the save left them, every byte it kept
 // holding what the save wrote there, and what it added past each file's end
 // as it was. Such a save reached the disk before its journal was marked
-// empty (the mark is not forced to the disk: this stands for it).
-bool complete(const Parsed& p, File& j, const Current& c) {
+// empty (the mark is not forced to the disk: this stands for it). With the
+// index gone (dropIndex), the records and memos tell it alone.
+bool complete(const Parsed& p, File& j, const Current& c, bool dropIndex) {
   if (p.version != 2 || !p.stateRead) return false;
   const State& s = p.state;
   for (int i = 0; i < Journal::kSlots; ++i) {
-    if (!(s.present & (1u << i))) continue;
+    if (!(s.present & (1u << i)) || (i == Journal::Cdx && dropIndex)) continue;
     if (!c.exists(i) || c.size[i] != s.after[i]) return false;
     const int64_t n = s.after[i] - s.before[i];
     const uint8_t* added = n > 0 ? c.files[i]->view(s.before[i], n) : nullptr;
     if (n > 0 && (!added || checksum(added, size_t(n)) != s.tail[i])) return false;
   }
-  if ((s.present & (1u << Journal::Cdx)) && (!c.counterRead || c.counter != s.counterAfter)) return false;
+  if ((s.present & (1u << Journal::Cdx)) && !dropIndex && (!c.counterRead || c.counter != s.counterAfter))
+    return false;
   QByteArray both;
   for (const Entry& e : p.entries) {
+    if (e.slot == Journal::Cdx && dropIndex) continue;
     const uint8_t* now = c.files[e.slot]->view(e.off, e.len);
     if (!now) return false;
     both.resize(qsizetype(2 * e.len));
@@ -212,7 +215,7 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
                .arg(slotPath(Journal::Dbf), aside));
     return Outcome::SetAside;
   }
-  const bool whole = !undo && complete(p, j, now);
+  const bool whole = !undo && complete(p, j, now, dropIndex);
   for (auto& f : now.files) f.reset();
   if (whole) {
     // The save is on the disk: only its journal's mark was missing.
