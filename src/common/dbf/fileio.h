@@ -26,8 +26,8 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens an existing regular file (or, with create, makes a missing one);
-  // false with errno kept in *err. Anything that is no regular file (a FIFO,
+  // Opens an existing regular file (or, with create, makes a missing one,
+  // mode 0664 as the tables whatever the umask); false with errno kept in *err. Anything that is no regular file (a FIFO,
   // a device, a folder) is refused without waiting for it (EISDIR for a
   // folder, else EINVAL). With create or noFollow a symbolic link at path is
   // refused (ELOOP): a file the engine makes, or reads to write back, is

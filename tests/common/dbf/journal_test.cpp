@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korvan::dbf;
@@ -235,6 +236,45 @@ TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
       EXPECT_EQ(f.readAll(), QByteArray("ostaje")) << p.toStdString();
     }
   }
+}
+
+// Tables are shared by the users of one group (their files are made 0664
+// whatever the umask). The journal one user's copy made, and keeps while its
+// open lasts, is written by another user's copy of that group too, instead
+// of refusing all its saves.
+TEST_F(Journaled, AJournalAnotherUserMadeIsWrittenByTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  constexpr gid_t kGroup = 65534;  // the ordinary user's own group
+  ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), ::geteuid(), kGroup), 0);
+  ASSERT_TRUE(korvan::test::setMode(dir.path(), 02775));  // new files take the folder's group
+  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+    ASSERT_EQ(::chown(QFile::encodeName(base() + ext).constData(), ::geteuid(), kGroup), 0);
+    ASSERT_TRUE(korvan::test::setMode(base() + ext, 0664));
+  }
+  const mode_t mask = ::umask(022);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { ::umask(mask); }
+  } restore{mask};
+  auto first = Table::open(base(), false);
+  first->go(1);
+  ASSERT_TRUE(first->lock());
+  first->put("NAME", QString("Prvi korisnik"));
+  first->flush();
+  first->unlock();
+  ASSERT_TRUE(QFileInfo::exists(base() + ".jrn"));
+  {
+    const korvan::test::OrdinaryUserFiles asUser;
+    auto other = Table::open(base(), false);
+    other->go(2);
+    ASSERT_TRUE(other->lock());
+    other->put("NAME", QString("Drugi korisnik"));
+    EXPECT_NO_THROW(other->flush());
+  }
+  first.reset();
+  auto t = Table::open(base(), false);
+  t->go(2);
+  EXPECT_EQ(t->value("NAME").toString().trimmed(), QString("Drugi korisnik"));
 }
 
 // A folder the user may write and pass but not read (mode 0333) cannot be
