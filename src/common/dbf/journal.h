@@ -37,8 +37,9 @@
 // put back index for whole. A name that is no regular file (a link, a FIFO)
 // is no journal: nothing is read from it or written through it; the next
 // save moves it aside, tells it, and goes on. So does a save that finds a
-// file with another name there (a hard link), which it would write into. A journal that cannot be read, or whose
-// files cannot be written back, refuses the open.
+// file with another name there (a hard link), which it would write into. A
+// journal that cannot be read, or whose files cannot be written back,
+// refuses the open.
 //
 // A save holds the table's save lock (kLockIndex) from its begin to its end; an
 // exclusive open needs none. A journal is read and written back only under
