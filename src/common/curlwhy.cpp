@@ -39,6 +39,9 @@ int CURL_HTTP_STATUS(const QByteArray& headers) {
 
 QString CURL_RAZLOG(const CurlExit& exit, int httpStatus) {
   if (exit.lockBusy) return QString::fromUtf8("Druga kopija programa iz ovog foldera predugo čeka odgovor servera.");
+  if (exit.tunnelOnly && (exit.code == 52 || exit.code == 56))
+    return httpStatus ? QString::fromUtf8("Proxy server nije otvorio vezu sa serverom (HTTP %1).").arg(httpStatus)
+                      : QString::fromUtf8("Proxy server nije otvorio vezu sa serverom.");
   switch (exit.code) {
     case platform::kNotStarted:
       return QString::fromUtf8("Program curl nije pokrenut: nije pronađen, ili fajlovi poziva ne mogu da se upišu.");
