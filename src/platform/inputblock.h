@@ -18,7 +18,7 @@ namespace korvan::platform {
 
 // A widget whose property of this name is true still takes mouse clicks
 // while input is dropped, and the wait display leaves it enabled; Esc in its
-// window clicks it (the wait display's stopKey()). Only for a control whose
+// window, and Space or Enter on it, click it (the wait display's stopKey()). Only for a control whose
 // click does nothing but note the user's wish to stop and call stopWaits()
 // (the progress box's "Prekid").
 inline constexpr char kClickableDuringWait[] = "korvanClickableDuringWait";

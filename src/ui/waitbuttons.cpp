@@ -65,7 +65,11 @@ class DisabledButtons : public QObject, public platform::WaitDisplay {
 
   bool stopKey(QObject* receiver, QEvent* e) override {
     const auto* key = static_cast<QKeyEvent*>(e);
-    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    const bool escape = key->key() == Qt::Key_Escape;
+    // Space and Enter press the button that has the focus, as they would outside a wait.
+    const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!escape && !press) return false;
     QWidget* window = nullptr;
     if (auto* w = qobject_cast<QWidget*>(receiver)) {
       window = w->window();
@@ -76,7 +80,7 @@ class DisabledButtons : public QObject, public platform::WaitDisplay {
     if (!window) return false;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
       if (b->window() != window || !b->property(platform::kClickableDuringWait).toBool() || !b->isVisible() ||
-          !b->isEnabled())
+          !b->isEnabled() || (press && window->focusWidget() != b))
         continue;
       if (!key->isAutoRepeat()) b->click();
       return true;

@@ -57,9 +57,9 @@ class FrameStop : public ::testing::Test {
   }
   // A GET of url through CURL_RUN while a progress box with "Prekid" is up;
   // the box's button is clicked (a real mouse click) once ready() says so,
-  // or Esc is pressed on the box's window.
+  // or the key is pressed on the box's window (its button has the focus).
   bool callAndStopWhen(const QString& url, const std::function<bool()>& ready, CurlExit* exit,
-                       QByteArray* answer, bool byEsc = false) {
+                       QByteArray* answer, Qt::Key key = Qt::Key_unknown) {
     const QString answerFile = app.path() + QStringLiteral("/TMP/odg.dat");
     QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), kLimits);
     lines << CURL_CFG_LINE(QStringLiteral("url"), url) << CURL_CFG_LINE(QStringLiteral("output"), answerFile);
@@ -69,7 +69,7 @@ class FrameStop : public ::testing::Test {
       if (!ready()) return;
       poll.stop();
       clicked.start();
-      if (byEsc) QTest::keyClick(box.oDlg->windowHandle(), Qt::Key_Escape);
+      if (key != Qt::Key_unknown) QTest::keyClick(box.oDlg->windowHandle(), key);
       else QTest::mouseClick(box.obCANCEL, Qt::LeftButton);
     });
     poll.start(20);
@@ -84,10 +84,10 @@ class FrameStop : public ::testing::Test {
 
 // After the request left (the answer's first byte is in), "Prekid" ends the
 // call long before the answer's next byte: the call may have done its work.
-// Esc on the box does what its button does.
+// Esc on the box, and Space or Enter on its focused button, do what a click does.
 TEST_F(FrameStop, PrekidAfterTheRequestLeftEndsTheCallAsAnAnswerLost) {
-  for (const bool byEsc : {false, true}) {
-    SCOPED_TRACE(byEsc ? "Esc" : "a click");
+  for (const Qt::Key key : {Qt::Key_unknown, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return}) {
+    SCOPED_TRACE(key);
     test::Peer peer{{kHost}};
     ASSERT_TRUE(peer.start()) << peer.error().toStdString();
     peer.scriptPath("GET", "/x", {test::PeerAnswer::trickled(20000, "abc")});
@@ -96,7 +96,7 @@ TEST_F(FrameStop, PrekidAfterTheRequestLeftEndsTheCallAsAnAnswerLost) {
     QByteArray answer;
     const bool ran = callAndStopWhen(QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/x"),
                                      [&] { return QFileInfo(app.path() + "/TMP/odg.dat").size() > 0; }, &exit, &answer,
-                                     byEsc);
+                                     key);
     std::cout << "RESULT the call ended " << clicked.elapsed() << " ms after Prekid\n";
     EXPECT_FALSE(ran);
     EXPECT_TRUE(stopNoted);
