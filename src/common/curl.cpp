@@ -133,6 +133,7 @@ bool whileReceiving(int code) {
 }  // namespace
 
 CurlFailure CURL_FAILURE(const CurlExit& exit) {
+  if (exit.tunnelOnly) return CurlFailure::NotSent;
   if (beforeSending(exit.code)) return CurlFailure::NotSent;
   if (whileReceiving(exit.code)) return CurlFailure::AnswerLost;
   return exit.requestSent ? CurlFailure::AnswerLost : CurlFailure::NotSent;
@@ -197,7 +198,10 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
   const platform::ProcessResult r = IZVRSI_BAT(QString(), {}, request);
   ended.code = r.exitCode;
   ended.stopped = r.stopped;
-  ended.requestSent = requestBytes(r.standardOutput) > 0 || curlRequestSent(r.standardError);
+  // curl counts a proxy's tunnel request in the request's size.
+  const qint64 tunnel = curlTunnelRequestBytes(r.standardError);
+  ended.requestSent = requestBytes(r.standardOutput) > tunnel || curlRequestSent(r.standardError);
+  ended.tunnelOnly = tunnel > 0 && !ended.requestSent;
   if (!r.started) ended.problem = QStringLiteral("Program curl ne može da se pokrene: ") + request.program;
   if (r.stopped) ended.problem = CURL_STOPPED_TEXT();
   if (answer && r.started) READ_FILE(answerPath, answer, true);

@@ -76,6 +76,9 @@ struct CurlExit {
   // the user's stop): what happened, in the program's words (the file and the
   // reason); empty otherwise.
   QString problem;
+  // Only a proxy's tunnel request went out (the proxy refused or dropped the
+  // tunnel, or the call ended before the request): nothing reached the server.
+  bool tunnelOnly = false;
 };
 
 // "Poziv servera je prekinut (Prekid).": the problem of a call the user stopped.
@@ -89,7 +92,8 @@ enum class CurlFailure {
   NotSent,     // failed before the request left: no name, no connection, no TLS, no trusted certificate, not run
   AnswerLost,  // the request may have reached the server, then the answer was lost (cut, dropped, stalled, timed out)
 };
-// Receive-side exits (18, 52, 56, 92, ...) are always AnswerLost; exits that
+// A call whose only request was a proxy's tunnel is NotSent. Otherwise
+// receive-side exits (18, 52, 56, 92, ...) are always AnswerLost; exits that
 // only come before anything is sent (6, 7, 35, 60, ...) are NotSent; any other
 // (a time-out, a stall, a send error, the user's stop) is AnswerLost once the
 // request left.

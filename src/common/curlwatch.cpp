@@ -46,18 +46,48 @@ MeterLine readMeter(const QByteArray& line) {
 
 }  // namespace
 
-bool curlRequestSent(const QByteArray& standardError) {
+namespace {
+
+// What curl's verbose lines show it sent: the request to the server, and the
+// tunnel requests to a proxy ("> CONNECT ..." up to its blank line), which
+// reach no server.
+struct SentLines {
+  bool request = false;
+  qint64 tunnelBytes = 0;  // each tunnel line as sent, with its CRLF
+};
+
+SentLines readSent(const QByteArray& standardError) {
+  SentLines sent;
+  bool inTunnel = false;
   qsizetype from = 0;
   while (from <= standardError.size()) {
     qsizetype end = from;
     while (end < standardError.size() && standardError[end] != '\r' && standardError[end] != '\n') ++end;
     const QByteArray line = standardError.mid(from, end - from);
     const MeterLine m = readMeter(line);
-    if ((m.is ? m.note : line).startsWith("> ")) return true;
+    const QByteArray text = m.is ? m.note : line;
+    if (text.startsWith("> ") || text == ">") {
+      const QByteArray header = text.mid(2);
+      if (header.startsWith("CONNECT ")) inTunnel = true;
+      if (inTunnel) {
+        sent.tunnelBytes += header.size() + 2;
+        if (header.trimmed().isEmpty()) inTunnel = false;
+      } else {
+        sent.request = true;
+      }
+    } else if (text.startsWith('<')) {
+      inTunnel = false;
+    }
     from = end + 1;
   }
-  return false;
+  return sent;
 }
+
+}  // namespace
+
+bool curlRequestSent(const QByteArray& standardError) { return readSent(standardError).request; }
+
+qint64 curlTunnelRequestBytes(const QByteArray& standardError) { return readSent(standardError).tunnelBytes; }
 
 CurlProgressWatch::CurlProgressWatch(Clock clock) : clock_(std::move(clock)) {
   if (!clock_)

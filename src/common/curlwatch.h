@@ -39,7 +39,12 @@ class CurlProgressWatch {
 // Whether curl's verbose lines show the request going out: it writes each
 // header line it sends as "> ..." (TLS records and notes look otherwise),
 // also right after a meter line, on its line, when the meter was printed
-// last.
+// last. A proxy's tunnel request ("> CONNECT ..." and its headers) reaches
+// no server and does not count.
 bool curlRequestSent(const QByteArray& standardError);
+// The bytes of the tunnel requests curl sent to a proxy, as its verbose lines
+// show them (each line with its CRLF, as its request size counts them); 0
+// without a proxy.
+qint64 curlTunnelRequestBytes(const QByteArray& standardError);
 
 }  // namespace korvan

@@ -3,12 +3,25 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/apppath.h"
+#include "common/files.h"
 #include "platform/process.h"
 
 namespace korvan {
 
-CurlHeaderDump::CurlHeaderDump() : file_(QDir::tempPath() + QStringLiteral("/korvan-zaglavlje-XXXXXX")) {
-  made_ = file_.open();
+CurlHeaderDump::CurlHeaderDump() {
+  // Empty when TMPDIR names a folder that does not exist.
+  const QString temp = QDir::tempPath();
+  if (!temp.isEmpty()) {
+    file_.setFileTemplate(temp + QStringLiteral("/korvan-zaglavlje-XXXXXX"));
+    made_ = file_.open();
+  }
+  if (!made_) {
+    // No system temporary folder to write in: the program's own.
+    PRAVI_DIR(GETAPPPATH() + QStringLiteral("TMP"));
+    file_.setFileTemplate(TMP_FN(QStringLiteral("korvan-zaglavlje-XXXXXX")));
+    made_ = file_.open();
+  }
   file_.close();  // curl writes it; it stays until the object goes
 }
 
@@ -39,6 +52,9 @@ int CURL_HTTP_STATUS(const QByteArray& headers) {
 
 QString CURL_RAZLOG(const CurlExit& exit, int httpStatus) {
   if (exit.lockBusy) return QString::fromUtf8("Druga kopija programa iz ovog foldera predugo čeka odgovor servera.");
+  if (exit.tunnelOnly && (exit.code == 52 || exit.code == 56))
+    return httpStatus ? QString::fromUtf8("Proxy server nije otvorio vezu sa serverom (HTTP %1).").arg(httpStatus)
+                      : QString::fromUtf8("Proxy server nije otvorio vezu sa serverom.");
   switch (exit.code) {
     case platform::kNotStarted:
       return QString::fromUtf8("Program curl nije pokrenut: nije pronađen, ili fajlovi poziva ne mogu da se upišu.");

@@ -9,9 +9,9 @@
 
 namespace korvan {
 
-// A private temporary file (the system's temporary folder, mode 0600) that a
-// call's curl writes the answer's headers into, so that the status is this
-// call's own. Removed with the object.
+// A private temporary file (the system's temporary folder, else the
+// program's TMP; mode 0600) that a call's curl writes the answer's headers
+// into, so that the status is this call's own. Removed with the object.
 class CurlHeaderDump {
  public:
   CurlHeaderDump();

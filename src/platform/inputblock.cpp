@@ -86,6 +86,11 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* e) {
       if (watched->property(kClickableDuringWait).toBool()) return false;
       [[fallthrough]];
     case QEvent::KeyPress:
+      if (e->type() == QEvent::KeyPress && onMainThread() && waitDisplay().stopKey(watched, e)) {
+        e->accept();
+        return true;
+      }
+      [[fallthrough]];
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:

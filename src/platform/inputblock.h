@@ -17,9 +17,10 @@
 namespace korvan::platform {
 
 // A widget whose property of this name is true still takes mouse clicks
-// while input is dropped, and the wait display leaves it enabled. Only for a
-// control whose click does nothing but note the user's wish to stop and call
-// stopWaits() (the progress box's "Prekid").
+// while input is dropped, and the wait display leaves it enabled; Esc in its
+// window, and Space or Enter on it, click it (the wait display's stopKey()). Only for a control whose
+// click does nothing but note the user's wish to stop and call stopWaits()
+// (the progress box's "Prekid").
 inline constexpr char kClickableDuringWait[] = "korvanClickableDuringWait";
 
 // A wait that the user may stop: while one lives on the main thread,
@@ -65,6 +66,10 @@ class WaitDisplay {
   virtual ~WaitDisplay() = default;
   virtual void inputDropped() = 0;
   virtual void inputTaken() = 0;
+  // A key pressed while input is dropped, for the receiver (a window or a
+  // widget): true when the display took it as the user's stop (Esc on a
+  // window with a control clickable during the wait, which it clicked).
+  virtual bool stopKey(QObject* /*receiver*/, QEvent* /*keyPress*/) { return false; }
 };
 
 // True when a QCoreApplication exists and this is its thread.

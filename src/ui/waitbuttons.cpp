@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QList>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/inputblock.h"
 
@@ -59,6 +61,31 @@ class DisabledButtons : public QObject, public platform::WaitDisplay {
     focus_.clear();
     active_ = false;
     QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+  bool stopKey(QObject* receiver, QEvent* e) override {
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    const bool escape = key->key() == Qt::Key_Escape;
+    // Space and Enter press the button that has the focus, as they would outside a wait.
+    const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!escape && !press) return false;
+    QWidget* window = nullptr;
+    if (auto* w = qobject_cast<QWidget*>(receiver)) {
+      window = w->window();
+    } else if (receiver->isWindowType()) {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == receiver) window = top;
+    }
+    if (!window) return false;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+      if (b->window() != window || !b->property(platform::kClickableDuringWait).toBool() || !b->isVisible() ||
+          !b->isEnabled() || (press && window->focusWidget() != b))
+        continue;
+      if (!key->isAutoRepeat()) b->click();
+      return true;
+    }
+    return false;
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {

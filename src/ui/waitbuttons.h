@@ -10,7 +10,9 @@
 // during a wait leaves buttons alone) and each window's focus goes back to the widget that had it,
 // unless the program moved it meanwhile. The focus moves of the switch itself
 // are not announced to the widgets, so no editor finishes its editing because
-// a wait began.
+// a wait began. Esc in a window with a control that takes clicks during the
+// wait (the progress box's "Prekid") clicks that control, as do Space and
+// Enter when it has the focus; no other key acts.
 namespace korvan {
 
 // Makes the display the one in force (at start-up, and in tests that check it).

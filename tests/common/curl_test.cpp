@@ -15,6 +15,7 @@
 
 #include "common/apppath.h"
 #include "common/curl.h"
+#include "common/curlwhy.h"
 #include "platform/process.h"
 #include "support/peer.h"
 #include "support/proxypeer.h"
@@ -288,7 +289,9 @@ TEST_F(CurlRunTest, ACallFileThatCannotBeUsedIsNamedWithItsReason) {
   }
 }
 
-// A proxy the user sets in the environment still carries the program's calls.
+// A proxy the user sets in the environment still carries the program's calls;
+// a tunnel the proxy cannot open is a call not sent, not one whose answer was
+// lost (its CONNECT request reached no server).
 TEST_F(CurlRunTest, AProxySetInTheEnvironmentStillCarriesACall) {
   test::ProxyPeer proxy;
   ASSERT_TRUE(proxy.start()) << proxy.error().toStdString();
@@ -300,14 +303,26 @@ TEST_F(CurlRunTest, AProxySetInTheEnvironmentStillCarriesACall) {
   QByteArray got;
   CurlExit exit;
   const bool ran = get(app, peer, {5, 20, 10}, &exit, &got);
+  const QStringList asked = proxy.requests();
+  peer.stopServer();
+  CurlExit refused;
+  const bool ranRefused = get(app, peer, {5, 20, 10}, &refused);
   for (const auto& [name, value] : saved) {
     if (value.isNull()) qunsetenv(name);
     else qputenv(name, value);
   }
   EXPECT_TRUE(ran) << exit.code;
   EXPECT_EQ(got, QByteArray("kroz proksi"));
-  EXPECT_EQ(proxy.requests(), QStringList{QStringLiteral("CONNECT ") + peer.hostFor(kHost) + QStringLiteral(" HTTP/1.1")});
+  EXPECT_EQ(asked, QStringList{QStringLiteral("CONNECT ") + peer.hostFor(kHost) + QStringLiteral(" HTTP/1.1")});
   EXPECT_EQ(peer.requests().size(), 1);
+
+  EXPECT_FALSE(ranRefused);
+  EXPECT_EQ(refused.code, 56);
+  EXPECT_FALSE(refused.requestSent);
+  EXPECT_TRUE(refused.tunnelOnly);
+  EXPECT_EQ(CURL_FAILURE(refused), CurlFailure::NotSent);
+  EXPECT_EQ(CURL_RAZLOG(refused, 502), QString::fromUtf8("Proxy server nije otvorio vezu sa serverom (HTTP 502)."));
+  EXPECT_EQ(proxy.requests().size(), 2);
 }
 
 }  // namespace

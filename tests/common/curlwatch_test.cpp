@@ -72,13 +72,20 @@ TEST(CurlProgressWatch, AMovementCountsFromTheLastMomentBeforeItWasSeen) {
 }
 
 // curl's own account of the request leaving: a header line it sent, also
-// when it comes right after a meter line printed while the handshake lasted.
+// when it comes right after a meter line printed while the handshake lasted;
+// a proxy's tunnel request is no request to the server, and its size (as curl
+// counts it in the request's size) is told apart.
 TEST(CurlRequestSent, AHeaderLineSentIsSeenWhereverItStands) {
   struct Case {
     const char* name;
     QByteArray verbose;
     bool sent;
+    qint64 tunnel = 0;
   };
+  // As curl 7.88 writes it; 122 bytes on the wire.
+  const QByteArray connect =
+      "* Establish HTTP proxy tunnel to foo.localhost:18883\n> CONNECT foo.localhost:18883 HTTP/1.1\r\n"
+      "> Host: foo.localhost:18883\r\n> User-Agent: curl/7.88.1\r\n> Proxy-Connection: Keep-Alive\r\n> \r\n";
   const QList<Case> cases = {
       {"on a line of its own", "* Connected to h (127.0.0.1) port 443\n> POST /x HTTP/1.1\r\n", true},
       {"first of all", "> GET / HTTP/1.1\r\n", true},
@@ -90,10 +97,22 @@ TEST(CurlRequestSent, AHeaderLineSentIsSeenWhereverItStands) {
       {"a note right after a meter line", meter("0", "0") + "* Trying 127.0.0.1:443...\n", false},
       {"only what came back", "< HTTP/1.1 200 OK\r\n< \r\n", false},
       {"a quoted \"> \" inside a note", "* Closing \"> x\"\n", false},
+      {"a tunnel the proxy refused", connect + "< HTTP/1.1 502 Bad Gateway\r\n< \r\n", false, 122},
+      {"a tunnel, then the handshake", connect + "< HTTP/1.1 200 Connection established\r\n< \r\n"
+                                                 "* TLSv1.3 (OUT), TLS handshake, Client hello (1):\n} [512 bytes data]\n",
+       false, 122},
+      {"a tunnel right after a meter line", meter("0", "0") + connect, false, 122},
+      {"a tunnel asked for twice", connect + "< HTTP/1.1 407 Proxy Authentication Required\r\n< \r\n" + connect,
+       false, 244},
+      {"a tunnel, then the request", connect + "< HTTP/1.1 200 Connection established\r\n< \r\n"
+                                               "* TLSv1.3 (IN), TLS handshake, Finished (20):\n> POST /x HTTP/1.1\r\n"
+                                               "> Host: foo.localhost:18883\r\n> \r\n",
+       true, 122},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(curlRequestSent(c.verbose), c.sent);
+    EXPECT_EQ(curlTunnelRequestBytes(c.verbose), c.tunnel);
   }
 }
 

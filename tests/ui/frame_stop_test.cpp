@@ -1,8 +1,10 @@
 // The progress box's "Prekid" during a real call: it ends the running curl at
 // once, before or after the request left (curl's own account tells which),
 // and it ends a wait for another copy's call.
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -54,9 +56,10 @@ class FrameStop : public ::testing::Test {
     installWaitDisplay();
   }
   // A GET of url through CURL_RUN while a progress box with "Prekid" is up;
-  // the box's button is clicked (a real mouse click) once ready() says so.
+  // the box's button is clicked (a real mouse click) once ready() says so,
+  // or the key is pressed on the box's window (its button has the focus).
   bool callAndStopWhen(const QString& url, const std::function<bool()>& ready, CurlExit* exit,
-                       QByteArray* answer) {
+                       QByteArray* answer, Qt::Key key = Qt::Key_unknown) {
     const QString answerFile = app.path() + QStringLiteral("/TMP/odg.dat");
     QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), kLimits);
     lines << CURL_CFG_LINE(QStringLiteral("url"), url) << CURL_CFG_LINE(QStringLiteral("output"), answerFile);
@@ -66,7 +69,8 @@ class FrameStop : public ::testing::Test {
       if (!ready()) return;
       poll.stop();
       clicked.start();
-      QTest::mouseClick(box.obCANCEL, Qt::LeftButton);
+      if (key != Qt::Key_unknown) QTest::keyClick(box.oDlg->windowHandle(), key);
+      else QTest::mouseClick(box.obCANCEL, Qt::LeftButton);
     });
     poll.start(20);
     const bool ran = CURL_RUN(app.path() + QStringLiteral("/TMP/CURLUJ.BAT"), lines, answerFile, kLimits, exit, answer);
@@ -80,23 +84,29 @@ class FrameStop : public ::testing::Test {
 
 // After the request left (the answer's first byte is in), "Prekid" ends the
 // call long before the answer's next byte: the call may have done its work.
+// Esc on the box, and Space or Enter on its focused button, do what a click does.
 TEST_F(FrameStop, PrekidAfterTheRequestLeftEndsTheCallAsAnAnswerLost) {
-  test::Peer peer{{kHost}};
-  ASSERT_TRUE(peer.start()) << peer.error().toStdString();
-  peer.scriptPath("GET", "/x", {test::PeerAnswer::trickled(20000, "abc")});
-  CurlExit exit;
-  QByteArray answer;
-  const bool ran = callAndStopWhen(QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/x"),
-                                   [&] { return QFileInfo(app.path() + "/TMP/odg.dat").size() > 0; }, &exit, &answer);
-  std::cout << "RESULT the call ended " << clicked.elapsed() << " ms after Prekid\n";
-  EXPECT_FALSE(ran);
-  EXPECT_TRUE(stopNoted);
-  EXPECT_TRUE(exit.stopped);
-  EXPECT_EQ(exit.code, platform::kStopped);
-  EXPECT_TRUE(exit.requestSent);
-  EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost);
-  EXPECT_EQ(exit.problem, CURL_STOPPED_TEXT());
-  EXPECT_EQ(answer, QByteArray("a")) << "ended before the answer's second byte, 20 s after its first";
+  for (const Qt::Key key : {Qt::Key_unknown, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return}) {
+    SCOPED_TRACE(key);
+    test::Peer peer{{kHost}};
+    ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+    peer.scriptPath("GET", "/x", {test::PeerAnswer::trickled(20000, "abc")});
+    QFile::remove(app.path() + "/TMP/odg.dat");
+    CurlExit exit;
+    QByteArray answer;
+    const bool ran = callAndStopWhen(QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/x"),
+                                     [&] { return QFileInfo(app.path() + "/TMP/odg.dat").size() > 0; }, &exit, &answer,
+                                     key);
+    std::cout << "RESULT the call ended " << clicked.elapsed() << " ms after Prekid\n";
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(stopNoted);
+    EXPECT_TRUE(exit.stopped);
+    EXPECT_EQ(exit.code, platform::kStopped);
+    EXPECT_TRUE(exit.requestSent);
+    EXPECT_EQ(CURL_FAILURE(exit), CurlFailure::AnswerLost);
+    EXPECT_EQ(exit.problem, CURL_STOPPED_TEXT());
+    EXPECT_EQ(answer, QByteArray("a")) << "ended before the answer's second byte, 20 s after its first";
+  }
 }
 
 // Before the request left (the server took the connection and never finished

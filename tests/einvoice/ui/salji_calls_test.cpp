@@ -15,6 +15,7 @@
 #include "support/child.h"
 #include "support/qstringprint.h"
 #include "support/usercurlrc.h"
+#include "ui/waitbuttons.h"
 
 namespace korvan {
 void plug_callwait();
@@ -197,40 +198,49 @@ TEST_F(SendCallTest, PrekidOnTheWaitForAnotherCopysCallIsNotSent) {
 
 // "Prekid" on the status dialog while its status call hangs ends the call at
 // once: the invoice is registered, so it is recorded with its status unknown
-// and the dialog says so, with the stop named.
+// and the dialog says so, with the stop named. Esc on the dialog (the windows'
+// wait display in force, as in the program) does what the button does.
 TEST_F(SendCallTest, PrekidOnAHungStatusCallEndsItAndKeepsTheRegisteredId) {
   EFM_SET_LIMITS({.connectSeconds = 5, .totalSeconds = 120, .stallSeconds = 60});
-  peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::json(R"({"SalesInvoiceId":9001})")});
-  peer.script("GET", "sales-invoice", {PeerAnswer::silent()});
-  bool clicked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    // Pressed once the status request has reached the peer.
-    if (clicked || requestsTo(QStringLiteral("sales-invoice")).isEmpty()) return;
-    QWidget* dlg = QApplication::activeModalWidget();
-    auto* button = dlg ? dlg->findChild<QPushButton*>() : nullptr;
-    if (!button || button->text() != QStringLiteral("Prekid")) return;
-    clicked = true;
-    QTest::mouseClick(button, Qt::LeftButton);
-  });
-  poll.start(20);
-  StatusOutcome status;
-  confirm();
-  finishStatus(status);
-  QElapsedTimer took;
-  took.start();
-  const bool sent = send();
-  poll.stop();
-  std::printf("status call stopped after %lld ms\n", static_cast<long long>(took.elapsed()));
-  EXPECT_TRUE(clicked);
-  EXPECT_FALSE(sent);
-  EXPECT_LT(took.elapsed(), 60000) << "the call ran to its stall limit";
-  EXPECT_EQ(status.text, CURL_ERR() + u'\n' + CURL_STOPPED_TEXT() +
-                             QStringLiteral("\nXML fajl je registrovan pod Id 9001, ali njegov status nije poznat. "
-                                            "Ne šaljite ga ponovo!"));
-  EXPECT_EQ(status.button, QStringLiteral("Razumem"));
-  ASSERT_EQ(actions.size(), 1) << "the registered id is recorded";
-  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  installWaitDisplay();
+  for (const bool byEsc : {false, true}) {
+    SCOPED_TRACE(byEsc ? "Esc" : "a click");
+    actions.clear();
+    peer.script("POST", "sales-invoice/ubl/upload", {PeerAnswer::json(R"({"SalesInvoiceId":9001})")});
+    peer.script("GET", "sales-invoice", {PeerAnswer::silent()});
+    const qsizetype asked = requestsTo(QStringLiteral("sales-invoice")).size();
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      // Pressed once the status request has reached the peer.
+      if (clicked || requestsTo(QStringLiteral("sales-invoice")).size() == asked) return;
+      QWidget* dlg = QApplication::activeModalWidget();
+      auto* button = dlg ? dlg->findChild<QPushButton*>() : nullptr;
+      if (!button || button->text() != QStringLiteral("Prekid")) return;
+      clicked = true;
+      if (byEsc) QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+      else QTest::mouseClick(button, Qt::LeftButton);
+    });
+    poll.start(20);
+    StatusOutcome status;
+    confirm();
+    finishStatus(status);
+    QElapsedTimer took;
+    took.start();
+    const bool sent = send();
+    poll.stop();
+    std::printf("status call stopped after %lld ms\n", static_cast<long long>(took.elapsed()));
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(sent);
+    EXPECT_LT(took.elapsed(), 60000) << "the call ran to its stall limit";
+    EXPECT_EQ(status.text, CURL_ERR() + u'\n' + CURL_STOPPED_TEXT() +
+                               QStringLiteral("\nXML fajl je registrovan pod Id 9001, ali njegov status nije poznat. "
+                                              "Ne šaljite ga ponovo!"));
+    EXPECT_EQ(status.button, QStringLiteral("Razumem"));
+    ASSERT_EQ(actions.size(), 1) << "the registered id is recorded";
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+  }
+  platform::setWaitDisplay(nullptr);
 }
 
 // What an upload that did not run tells follows what is known of it.

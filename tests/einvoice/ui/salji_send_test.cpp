@@ -4,8 +4,12 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <string>
 
 #include "einvoice/salji_fixture.h"
+#include "support/rootrights.h"
 
 namespace korvan::test {
 namespace {
@@ -206,9 +210,14 @@ TEST_F(SendTest, UploadAnswersWithoutAnIdAreNotSentOnlyWhenTheSystemRefused) {
     const char* name;
     PeerAnswer answer;
     QString box;
+    const char* tmpdir = nullptr;  // the user's TMPDIR for the send
   };
   const QList<Case> cases = {
       {"error object", PeerAnswer::errorObject("E7", "Neispravan UBL"), err + "Neispravan UBL" + notSent},
+      {"error object, TMPDIR missing", PeerAnswer::errorObject("E7", "Neispravan UBL"),
+       err + "Neispravan UBL" + notSent, "missing"},
+      {"error object, TMPDIR read-only", PeerAnswer::errorObject("E7", "Neispravan UBL"),
+       err + "Neispravan UBL" + notSent, "read-only"},
       {"only code", PeerAnswer::json(R"({"ErrorCode":"E9"})", 400), err + "E9" + notSent},
       {"only message, 422", PeerAnswer::json(R"({"Message":"Kvota"})", 422), err + "Kvota" + notSent},
       {"error object under 500", PeerAnswer::errorObject("E1", "Interna greška", 500),
@@ -228,7 +237,20 @@ TEST_F(SendTest, UploadAnswersWithoutAnIdAreNotSentOnlyWhenTheSystemRefused) {
     boxes.shown.clear();
     peer.script("POST", "sales-invoice/ubl/upload", {c.answer});
     confirm();
-    EXPECT_FALSE(send());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    QTemporaryDir userTmp;
+    if (c.tmpdir) {
+      ASSERT_TRUE(QFile::setPermissions(userTmp.path(), QFile::ReadOwner | QFile::ExeOwner));
+      qputenv("TMPDIR", QFile::encodeName(userTmp.path() + (c.tmpdir == std::string("missing") ? "/nema" : "")));
+    }
+    {
+      const WithoutRootRights user;
+      ASSERT_TRUE(user.ok());
+      EXPECT_FALSE(send());
+    }
+    if (tmpdir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpdir);
+    QFile::setPermissions(userTmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, c.box);
   }
