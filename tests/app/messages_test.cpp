@@ -188,6 +188,9 @@ TEST(MessagesProcess, ADisplayThatIsNotThereIsSaidSoAndEnds) {
                "Pokrenite ga sa radne površine (ili preko ssh -X). Pojedinosti su u LOG/QT.TXT.\n").toStdString());
     EXPECT_TRUE(QString::fromUtf8(fileBytes(dir.path() + "/LOG/QT.TXT")).contains("fatal"))
         << "Qt's own account, in the log";
+    if (c.named == "DISPLAY=" + hanging)
+      EXPECT_TRUE(QString::fromUtf8(fileBytes(dir.path() + "/LOG/QT.TXT")).contains("no answer from the display"))
+          << "it waited for the display";
   }
   ::close(silent);
 }

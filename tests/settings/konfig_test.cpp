@@ -394,4 +394,14 @@ TEST_F(Look, FolderPickerShowsDatesAndTypesInTheProgramsWords) {
     EXPECT_EQ(edit.text(), dir.filePath(QStringLiteral("izlaz"))) << "a cancel keeps the folder";
   }
   QLocale::setDefault(before);
+  // A folder chosen through the program's list is the one written.
+  whenActive([&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    d->selectFile(dir.filePath(QStringLiteral("izlaz/dole")));
+    d->accept();
+  });
+  QLineEdit edit(dir.filePath(QStringLiteral("izlaz")));
+  IZABERI_PUT(&edit);
+  EXPECT_EQ(edit.text(), dir.filePath(QStringLiteral("izlaz/dole")));
 }
