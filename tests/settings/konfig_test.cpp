@@ -398,8 +398,8 @@ TEST_F(Look, FolderPickerShowsDatesAndTypesInTheProgramsWords) {
   whenActive([&](QWidget* w) {
     auto* d = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(d, nullptr);
-    d->selectFile(dir.filePath(QStringLiteral("izlaz/dole")));
-    d->accept();
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(QStringLiteral("izlaz/dole")));
+    static_cast<QDialog*>(d)->accept();
   });
   QLineEdit edit(dir.filePath(QStringLiteral("izlaz")));
   IZABERI_PUT(&edit);
