@@ -9,7 +9,8 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nul
 targets=()
 (($#)) && targets=(--target "$@")
 # Ninja checks the globbed source folders and reports "no work to do" at
-# every run: those two lines are left out, everything else passes, and the
+# every run: those two lines are left out, whatever progress form a user's
+# NINJA_STATUS puts before the first; everything else passes, and the
 # build's exit status is the script's (pipefail).
 cmake --build "$build" -j"$(nproc)" "${targets[@]}" |
-  sed -u -e '/^\[[0-9]*\/[0-9]*\] Re-checking globbed directories\.\.\.$/d' -e '/^ninja: no work to do\.$/d'
+  sed -u -e '/Re-checking globbed directories\.\.\.$/d' -e '/^ninja: no work to do\.$/d'

@@ -4,8 +4,11 @@
 #include <QMutex>
 #include <QString>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "common/apppath.h"
 #include "common/msg.h"
@@ -72,9 +75,45 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& te
 
 }  // namespace
 
-FatalExit::FatalExit(const QString& text) : previous_(g_fatalExit) { g_fatalExit = text.toUtf8(); }
+// Ends the process when its owner is not done in time.
+struct FatalExit::Watch {
+  std::mutex mutex;
+  std::condition_variable doneNow;
+  bool done = false;
+  std::thread thread;
+};
 
-FatalExit::~FatalExit() { g_fatalExit = previous_; }
+FatalExit::FatalExit(const QString& text, std::chrono::milliseconds patience) : previous_(g_fatalExit) {
+  g_fatalExit = text.toUtf8();
+  if (patience.count() <= 0) return;
+  watch_ = std::make_unique<Watch>();
+  watch_->thread = std::thread([w = watch_.get(), patience, out = g_fatalExit] {
+    std::unique_lock lock(w->mutex);
+    if (w->doneNow.wait_for(lock, patience, [w] { return w->done; })) return;
+    // The main thread is stuck inside the toolkit; it may hold the log, so
+    // the line is written only when the log is free soon.
+    if (g_mutex.tryLock(1000)) {
+      writeQtLog(QStringLiteral("[korvan.startup fatal] no answer from the display in %1 s")
+                     .arg(std::chrono::duration_cast<std::chrono::seconds>(patience).count()));
+      g_mutex.unlock();
+    }
+    std::fputs(out.constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
+}
+
+FatalExit::~FatalExit() {
+  if (watch_) {
+    {
+      const std::lock_guard lock(watch_->mutex);
+      watch_->done = true;
+    }
+    watch_->doneNow.notify_one();
+    watch_->thread.join();
+  }
+  g_fatalExit = previous_;
+}
 
 void installMessageHandler() {
   if (g_installed) return;

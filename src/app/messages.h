@@ -11,6 +11,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
+#include <memory>
+
 namespace korvan {
 
 inline constexpr qint64 kQtLogLimit = 1024 * 1024;
@@ -21,16 +24,21 @@ void installMessageHandler();
 // While one lives, a fatal message ends the process at once with exit code 1
 // and text (and nothing else) on the error output, instead of Qt's abort; the
 // fatal message itself still goes to "LOG/QT.TXT". Start-up holds one while
-// the application object opens the display. Main thread only.
+// the application object opens the display. With patience, one that still
+// lives after it (a display that took the connection and never answers) ends
+// the process the same way, with a line saying so in "LOG/QT.TXT". Main
+// thread only.
 class FatalExit {
  public:
-  explicit FatalExit(const QString& text);
+  explicit FatalExit(const QString& text, std::chrono::milliseconds patience = {});
   ~FatalExit();
   FatalExit(const FatalExit&) = delete;
   FatalExit& operator=(const FatalExit&) = delete;
 
  private:
+  struct Watch;
   QByteArray previous_;
+  std::unique_ptr<Watch> watch_;
 };
 
 }  // namespace korvan

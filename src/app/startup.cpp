@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -55,6 +56,9 @@ void setConventions() {
   // hides deleted records and uses DBF with CDX and FPT files.
 }
 
+// How long opening the display may take; a slow remote one takes seconds.
+constexpr std::chrono::seconds kDisplayPatience{15};
+
 // What a start says when the display it was given cannot be opened.
 QString unreachableDisplayText() {
   QStringList named;
@@ -81,8 +85,9 @@ void QT_START(int& argc, char** argv) {
   PLUG_LIBRARIES();
   if (!QApplication::instance()) {
     // A display that is named but not there (no X server behind DISPLAY, a
-    // Wayland socket that is gone) makes Qt give up with a fatal message.
-    const FatalExit noDisplay(unreachableDisplayText());
+    // Wayland socket that is gone) makes Qt give up with a fatal message; one
+    // that takes the connection and never answers would hold it forever.
+    const FatalExit noDisplay(unreachableDisplayText(), kDisplayPatience);
     ownApplication() = std::make_unique<MyApplication>(argc, argv);
   }
   // Before any window: the boxes and dialogs that Qt draws speak Serbian.

@@ -15,6 +15,7 @@
 #include "common/lookglobals.h"
 #include "common/msg.h"
 #include "settings/konfig.h"
+#include "ui/fileview.h"
 #include "ui/textlimit.h"
 
 namespace korvan {
@@ -78,6 +79,7 @@ void IZABERI_BOJU(QString& freeColour, QLabel* colourLabel, QDialog* parent, QCo
 
 void IZABERI_PUT(QLineEdit* edit) {
   QFileDialog dlg(edit ? edit->window() : nullptr);
+  setFileDialogLook(dlg);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   dlg.setViewMode(QFileDialog::Detail);

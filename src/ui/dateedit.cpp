@@ -325,15 +325,23 @@ bool DateEdit::event(QEvent* event) {
   // Keys an input method commits are typed keys, taken here: the spin box
   // gives its input method events to the line edit without calling
   // inputMethodEvent. Whatever else an input method composes goes on, and the
-  // toolkit takes no letters into a date.
+  // toolkit takes no letters into a date. Several characters committed at
+  // once that are not all keys (an input method's clipboard, a phrase) are
+  // read as a paste: the date they give, or the refusal.
   if (event->type() == QEvent::InputMethod && !isReadOnly()) {
     auto* im = static_cast<QInputMethodEvent*>(event);
     const QString committed = im->commitString();
-    if (!committed.isEmpty() && im->preeditString().isEmpty() &&
-        std::all_of(committed.begin(), committed.end(), isKey)) {
-      event->accept();
-      for (const QChar c : committed) typeKey(c);
-      return true;
+    if (!committed.isEmpty() && im->preeditString().isEmpty()) {
+      if (std::all_of(committed.begin(), committed.end(), isKey)) {
+        event->accept();
+        for (const QChar c : committed) typeKey(c);
+        return true;
+      }
+      if (committed.size() > 1) {
+        event->accept();
+        takeText(committed);
+        return true;
+      }
     }
   }
   return QDateEdit::event(event);

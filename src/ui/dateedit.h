@@ -17,7 +17,8 @@
 // is ever put in its place silently. Backspace takes back the last key; Esc
 // drops the typing.
 //
-// Digits and separators an input method commits are typed keys. A paste (the
+// Digits and separators an input method commits are typed keys; other text
+// of several characters it commits at once is read as a paste. A paste (the
 // paste keys, the context menu, the X11 selection on a middle click) and a
 // dropped text are read as those keys typed and ended: the date they give, or
 // the same refusal. Blanks around the text and beside its separators, and

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -47,13 +48,15 @@ class ByteLimit : public QValidator {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // A key that carries text, and input-method text, are typing; Ctrl+V
-    // (or Shift+Insert) is a paste, and Ctrl pressed before it types nothing.
+    // A key that carries text, and one character from an input method, are
+    // typing; Ctrl+V (or Shift+Insert) is a paste, and Ctrl pressed before it
+    // types nothing. Several characters an input method commits at once (its
+    // clipboard, a phrase) are told when cut, as a paste is.
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       setTyping(!key->matches(QKeySequence::Paste) && !key->text().isEmpty());
     } else if (event->type() == QEvent::InputMethod) {
-      setTyping(true);
+      setTyping(static_cast<QInputMethodEvent*>(event)->commitString().toUcs4().size() <= 1);
     }
     return QValidator::eventFilter(watched, event);
   }

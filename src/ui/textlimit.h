@@ -2,10 +2,11 @@
 // Editors that stop at what their store keeps. The stores count bytes of
 // UTF-8 (an INI value keeps 1,023, a table field its width), so a Serbian
 // letter counts two: an editor limited here never holds a longer text. A
-// character typed past the limit is refused; a paste, a drop, or a text the
-// program sets, is cut where it was inserted, never inside a character. A cut
-// paste or drop is told (TEXT_CUT_MESSAGE through MSG, once the paste is
-// done); a cut of the program's own text is for the caller to tell.
+// character typed past the limit is refused; a paste, a drop, text an input
+// method commits at once, or a text the program sets, is cut where it was
+// inserted, never inside a character. A cut paste, drop or commit is told
+// (TEXT_CUT_MESSAGE through MSG, once the paste is done); a cut of the
+// program's own text is for the caller to tell.
 #include <QHash>
 #include <QString>
 

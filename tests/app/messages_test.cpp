@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/messages.h"
@@ -142,6 +145,19 @@ TEST(MessagesProcess, ADisplayThatIsNotThereIsSaidSoAndEnds) {
     if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !sockets.contains(QString("X11-unix/X%1").arg(n)))
       dead = QString(":%1").arg(n);
   ASSERT_FALSE(dead.isEmpty());
+  // An X display over TCP that takes the connection and never answers (a
+  // display that hangs): the system completes the connection, nobody reads it.
+  const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t atSize = sizeof at;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(silent, 8), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &atSize), 0);
+  ASSERT_GT(ntohs(at.sin_port), 6000);
+  const QString hanging = QString("127.0.0.1:%1").arg(ntohs(at.sin_port) - 6000);
   struct Case {
     const char* what;
     QMap<QString, QString> set;
@@ -153,6 +169,7 @@ TEST(MessagesProcess, ADisplayThatIsNotThereIsSaidSoAndEnds) {
       {"DISPLAY alone", {{"DISPLAY", dead}}, all, "DISPLAY=" + dead},
       {"the X platform by name", {{"DISPLAY", dead}, {"QT_QPA_PLATFORM", "xcb"}}, all,
        "DISPLAY=" + dead + ", QT_QPA_PLATFORM=xcb"},
+      {"a display that never answers", {{"DISPLAY", hanging}}, all, "DISPLAY=" + hanging},
       {"a Wayland socket that is not there", {{"WAYLAND_DISPLAY", "korvan-no-such-socket"}, {"XDG_SESSION_TYPE", "wayland"}},
        all, "WAYLAND_DISPLAY=korvan-no-such-socket"},
   };
@@ -171,7 +188,11 @@ TEST(MessagesProcess, ADisplayThatIsNotThereIsSaidSoAndEnds) {
                "Pokrenite ga sa radne površine (ili preko ssh -X). Pojedinosti su u LOG/QT.TXT.\n").toStdString());
     EXPECT_TRUE(QString::fromUtf8(fileBytes(dir.path() + "/LOG/QT.TXT")).contains("fatal"))
         << "Qt's own account, in the log";
+    if (c.named == "DISPLAY=" + hanging)
+      EXPECT_TRUE(QString::fromUtf8(fileBytes(dir.path() + "/LOG/QT.TXT")).contains("no answer from the display"))
+          << "it waited for the display";
   }
+  ::close(silent);
 }
 
 }  // namespace

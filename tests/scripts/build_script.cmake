@@ -39,6 +39,16 @@ foreach(_targets "" "small")
   endif()
 endforeach()
 
+# Nor with a progress form of the user's own (NINJA_STATUS).
+foreach(_status "%p [%f/%t] " "" "%e ")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env KORVAN_BUILD_DIR=${WORK_DIR}/build "NINJA_STATUS=${_status}"
+                          ${WORK_DIR}/scripts/build.sh small
+                  RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0 OR NOT _out STREQUAL "" OR NOT _err STREQUAL "")
+    fail("a build with nothing to do prints nothing (NINJA_STATUS '${_status}')")
+  endif()
+endforeach()
+
 file(WRITE ${WORK_DIR}/src/main.c "int main(void) { return korvan_undeclared_name; }\n")
 build(small)
 if(_rc EQUAL 0 OR NOT "${_out}${_err}" MATCHES "korvan_undeclared_name")

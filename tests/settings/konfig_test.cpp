@@ -4,6 +4,12 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,8 +28,10 @@
 #include "common/presenter.h"
 #include "support/scriptedpresenter.h"
 #include "support/programfolder.h"
+#include "ui/modal.h"
 
 using namespace korvan;
+using korvan::test::whenActive;
 
 namespace {
 
@@ -341,3 +349,59 @@ TEST_F(Look, OptionalRowsAreReadShownAndStored) {
 }
 
 }  // namespace
+
+// The folder picker of the look dialog lists its folders as the file dialogs
+// do: their dates as dd.mm.yyyy hh:mm whatever the locale, nothing Cyrillic
+// (the default locale is Serbian, which the system's texts take as Cyrillic).
+TEST_F(Look, FolderPickerShowsDatesAndTypesInTheProgramsWords) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("izlaz/dole")));
+  const QLocale before;
+  const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+  const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+  for (const QLocale& locale : {QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia),
+                                QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia),
+                                QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    QStringList row, everyText;
+    whenActive([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(tree, nullptr);
+      const QAbstractItemModel* m = tree->model();
+      (void)QTest::qWaitFor([&] {
+        row.clear();
+        everyText.clear();
+        const QModelIndex root = tree->rootIndex();
+        for (int r = 0; r < m->rowCount(root); ++r)
+          for (int c = 0; c < m->columnCount(root); ++c) {
+            const QString text = m->index(r, c, root).data().toString();
+            everyText << text;
+            if (m->index(r, 0, root).data().toString() == QStringLiteral("dole")) row << text;
+          }
+        return row.size() == 4 && !row[3].isEmpty();
+      }, 5000);
+      if (auto* side = d->findChild<QListView*>(QStringLiteral("sidebar")))
+        for (int r = 0; r < side->model()->rowCount(); ++r) everyText << side->model()->index(r, 0).data().toString();
+      d->reject();
+    });
+    QLineEdit edit(dir.filePath(QStringLiteral("izlaz")));
+    IZABERI_PUT(&edit);
+    ASSERT_EQ(row.size(), 4) << "the folder was listed";
+    EXPECT_TRUE(date.match(row[3]).hasMatch()) << row[3].toStdString();
+    for (const QString& t : everyText) EXPECT_FALSE(cyrillic.match(t).hasMatch()) << t.toStdString();
+    EXPECT_EQ(edit.text(), dir.filePath(QStringLiteral("izlaz"))) << "a cancel keeps the folder";
+  }
+  QLocale::setDefault(before);
+  // A folder chosen through the program's list is the one written.
+  whenActive([&](QWidget* w) {
+    auto* d = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(QStringLiteral("izlaz/dole")));
+    static_cast<QDialog*>(d)->accept();
+  });
+  QLineEdit edit(dir.filePath(QStringLiteral("izlaz")));
+  IZABERI_PUT(&edit);
+  EXPECT_EQ(edit.text(), dir.filePath(QStringLiteral("izlaz/dole")));
+}

@@ -244,6 +244,45 @@ TEST(DateEdit, PastedAndDroppedTextsAreReadAsTyped) {
   SET_TODAY_CLOCK(nullptr);
 }
 
+// Text an input method commits at once that is not only digits and
+// separators (its clipboard, say) is read as a paste, never dropped unsaid;
+// keys typed before it are the start of the date.
+TEST(DateEdit, TextAnInputMethodCommitsAtOnceIsReadAsAPaste) {
+  SET_TODAY_CLOCK([] { return QDate(2026, 12, 12); });
+  const struct {
+    const char* typedFirst;
+    const char* committed;  // UTF-8
+    QDate date;             // invalid: refused
+    const char* refusal;
+  } cases[] = {
+      {"", "15.03.2023 ", QDate(2023, 3, 15), nullptr},
+      {"", " 1.1.99\n", QDate(1999, 1, 1), nullptr},
+      {"", "\xE2\x80\x8B" "7.4.2025\t", QDate(2025, 4, 7), nullptr},
+      {"15.", "03.2023\r\n", QDate(2023, 3, 15), nullptr},
+      {"", "31.02.2023 ", QDate(), "Datum \"31.02.2023\" ne postoji!"},
+      {"", "\t30.02.2024", QDate(), "Datum \"30.02.2024\" ne postoji!"},
+      {"", "Datum: 10.12.2026", QDate(), "Datum \"Datum: 10.12.2026\" nije ispravno unet!"},
+  };
+  QWidget top;
+  auto* e = new DateEdit(&top);
+  top.show();
+  ScriptedPresenter boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typedFirst) + " then " + c.committed);
+    boxes.shown.clear();
+    e->setDate(kShown);
+    e->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(e, c.typedFirst);
+    QInputMethodEvent im;
+    im.setCommitString(QString::fromUtf8(c.committed));
+    QApplication::sendEvent(e, &im);
+    expectTyped(TypedDate{c.committed, c.date, c.refusal}, e->date(), kShown, boxes);
+    EXPECT_FALSE(e->typing());
+    EXPECT_EQ(e->text(), e->date().toString("dd.MM.yyyy"));
+  }
+  SET_TODAY_CLOCK(nullptr);
+}
+
 // With nothing to paste the menu offers no paste, and the keys and a drop
 // name the empty text; a read-only editor takes no paste and no drop.
 TEST(DateEdit, EmptyPastesAndReadOnlyEditorsChangeNothingSilently) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableWidget>
@@ -31,6 +32,13 @@ void drop(QLineEdit* e, const QString& text) {
   QApplication::sendEvent(e, &dropped);
 }
 
+// Text an input method commits, all at once.
+void commit(QLineEdit* e, const QString& text) {
+  QInputMethodEvent im;
+  im.setCommitString(text);
+  QApplication::sendEvent(e, &im);
+}
+
 void pasteKeys(QWidget* w, const QString& text) {
   QApplication::clipboard()->setText(text);
   QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
@@ -53,6 +61,10 @@ TEST(TextLimit, ACutPasteOrDropIsToldTypingAndTheProgramsTextAreNot) {
          e->paste();
        }, "abcdefghij", true},
       {"a drop", [&](QLineEdit* e) { drop(e, longText); }, "abcdefghij", true},
+      {"committed at once by an input method", [&](QLineEdit* e) { commit(e, longText); }, "abcdefghij", true},
+      {"an input method's characters one by one", [&](QLineEdit* e) {
+         for (const QChar ch : longText) commit(e, QString(ch));
+       }, "abcdefghij", false},
       {"a paste that fits", [&](QLineEdit* e) { pasteKeys(e, "de"); }, "abcde", false},
       {"Serbian letters, two bytes each", [&](QLineEdit* e) { pasteKeys(e, QString::fromUtf8("ččččččč")); },
        QString::fromUtf8("abcččč"), true},
