@@ -26,6 +26,7 @@
 #include "common/apppath.h"
 #include "common/lookglobals.h"
 #include "common/presenter.h"
+#include "support/filedialogrows.h"
 #include "support/scriptedpresenter.h"
 #include "support/programfolder.h"
 #include "ui/modal.h"
@@ -367,21 +368,7 @@ TEST_F(Look, FolderPickerShowsDatesAndTypesInTheProgramsWords) {
     whenActive([&](QWidget* w) {
       auto* d = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(d, nullptr);
-      auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
-      ASSERT_NE(tree, nullptr);
-      const QAbstractItemModel* m = tree->model();
-      (void)QTest::qWaitFor([&] {
-        row.clear();
-        everyText.clear();
-        const QModelIndex root = tree->rootIndex();
-        for (int r = 0; r < m->rowCount(root); ++r)
-          for (int c = 0; c < m->columnCount(root); ++c) {
-            const QString text = m->index(r, c, root).data().toString();
-            everyText << text;
-            if (m->index(r, 0, root).data().toString() == QStringLiteral("dole")) row << text;
-          }
-        return row.size() == 4 && !row[3].isEmpty();
-      }, 5000);
+      row = test::fileDialogRow(d, QStringLiteral("dole"), &everyText);
       if (auto* side = d->findChild<QListView*>(QStringLiteral("sidebar")))
         for (int r = 0; r < side->model()->rowCount(); ++r) everyText << side->model()->index(r, 0).data().toString();
       d->reject();

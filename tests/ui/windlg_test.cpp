@@ -21,6 +21,7 @@
 
 #include "modal.h"
 #include "ui/izbfajla.h"
+#include "support/filedialogrows.h"
 #include "support/scriptedfiledialogs.h"
 #include "ui/windlg.h"
 #include "ui/fileview.h"
@@ -257,19 +258,7 @@ TEST_F(RealFileDialog, TheListShowsTypesAndDatesInTheProgramsWords) {
       ASSERT_NE(d, nullptr);
       auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
       ASSERT_NE(tree, nullptr);
-      const QAbstractItemModel* m = tree->model();
-      (void)QTest::qWaitFor([&] {
-        pdfRow.clear();
-        everyText.clear();
-        const QModelIndex root = tree->rootIndex();
-        for (int r = 0; r < m->rowCount(root); ++r)
-          for (int c = 0; c < m->columnCount(root); ++c) {
-            const QString text = m->index(r, c, root).data().toString();
-            everyText << text;
-            if (m->index(r, 0, root).data().toString() == QStringLiteral("a.pdf")) pdfRow << text;
-          }
-        return pdfRow.size() == 4 && !pdfRow[3].isEmpty();
-      }, 5000);
+      pdfRow = test::fileDialogRow(d, QStringLiteral("a.pdf"), &everyText);
       auto* side = d->findChild<QListView*>(QStringLiteral("sidebar"));
       ASSERT_NE(side, nullptr);
       for (int r = 0; r < side->model()->rowCount(); ++r) {
