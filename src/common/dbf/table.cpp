@@ -513,6 +513,7 @@ void Table::buildTag(const QString& name, const QString& expression) {
       QFile::remove(tmp);
       error(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", "index");
     }
+    syncFolderOf(path);  // the new name on the disk before a save relies on it
     cdx_.open(path, true, &dbf_, exclusive_, &journal_);
     markIndexed();
   }
@@ -572,6 +573,9 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
     QFile::remove(tmp);
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", path, "index", osCodeFromErrno(e));
   }
+  // The new index's name on the disk before a save relies on it: a power cut
+  // must not bring back the old one beside records saved after it.
+  syncFolderOf(path);
   cdx_.close();
   cdx_.open(path, true, &dbf_, exclusive_, &journal_);
   markIndexed();

@@ -300,3 +300,38 @@ TEST_F(Journaled, AFolderThatCannotBeReadStillSaves) {
   t->go(1);
   EXPECT_EQ(t->value("NAME").toString().trimmed(), QString("Posle"));
 }
+
+
+// An index built anew replaces the old one by a rename. The rename reaches
+// the disk (its folder synced) before the next save's writes, so a power cut
+// cannot bring back the old index beside records saved after the new one.
+TEST_F(Journaled, ARebuiltIndexIsOnTheDiskBeforeTheNextSave) {
+  struct Order : WriteObserver {
+    QString folder;
+    QStringList seen;  // "sync:<folder>" and "write:<file>"
+    int beforeWrite(const QString& path, int64_t, int64_t) override {
+      seen << "write:" + QFileInfo(path).fileName();
+      return 0;
+    }
+    int beforeSync(const QString& path) override {
+      if (QFileInfo(path).absoluteFilePath() == folder) seen << "sync:folder";
+      return 0;
+    }
+  } order;
+  order.folder = QFileInfo(dir.path()).absoluteFilePath();
+  auto t = Table::open(base(), true);
+  t->go(1);
+  t->put("NAME", QString("Prvo"));  // the open's first save has synced the folder already
+  t->flush();
+  setWriteObserver(&order);
+  t->rebuildIndex({{"KEY", "KEY"}});
+  ASSERT_TRUE(t->appendBlank());
+  t->put("KEY", key(1));
+  t->flush();
+  setWriteObserver(nullptr);
+  const qsizetype folderSync = order.seen.indexOf("sync:folder");
+  const qsizetype firstTableWrite = order.seen.indexOf("write:rows.dbf");
+  ASSERT_GE(firstTableWrite, 0) << order.seen.join(" ").toStdString();
+  EXPECT_GE(folderSync, 0) << order.seen.join(" ").toStdString();
+  EXPECT_LT(folderSync, firstTableWrite) << order.seen.join(" ").toStdString();
+}
