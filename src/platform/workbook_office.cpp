@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -262,8 +263,15 @@ void OfficeWorkbook::startHelper() {
   // Failures come back as answers; what the helper and the office print
   // besides goes nowhere (not to the terminal the program was started from).
   proc_->setStandardErrorFile(QProcess::nullDevice());
-  // A group of its own: the helper, the office and whatever it starts end together.
-  proc_->setChildProcessModifier([] { ::setpgid(0, 0); });
+  // A group of its own: the helper, the office and whatever it starts end
+  // together. Killed when the thread that starts it ends (the whole copy killed
+  // among others), even in the middle of a request; the office ends with it.
+  const pid_t parent = ::getpid();
+  proc_->setChildProcessModifier([parent] {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
   proc_->start();
   if (!proc_->waitForStarted(options_.startLimitMs)) {
     const QString err = proc_->errorString();

@@ -2,11 +2,15 @@
 // errors passed through, values, the PDF check. No office suite needed.
 #include "platform/workbook_office.h"
 #include "workbook_support.h"
+#include "support/child.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace korvan::platform;
@@ -39,6 +43,8 @@ for line in sys.stdin:
     op = req["op"]
     if op == "open":
         say({"ok": True, "nullDate": "1904-01-01" if mode == "mac" else "1899-12-30"})
+        if mode == "deaf":  # busy, reading no more requests and so seeing no end of them
+            time.sleep(300)
     elif op == "cells":
         if mode == "hang-read":
             time.sleep(300)
@@ -172,6 +178,45 @@ TEST_F(FakeHelper, HungHelperIsEndedWithItsGroup) {
       wb->close();
     }
   }
+}
+
+// The copy of the program that started a helper is killed while the helper
+// is busy (it reads no more requests, so it never sees their end): the
+// helper ends with it instead of running on.
+TEST_F(FakeHelper, DISABLED_AHelperEndsWithTheCopyThatStartedIt) {
+  if (!korvan::test::isChild()) GTEST_SKIP();
+  // The copy: opens a workbook, tells its folder and the helper's pids, and dies.
+  OfficeBackend b = backend("deaf");
+  std::unique_ptr<Workbook> wb = b.open(book_);
+  const std::vector<qint64> running = pids();
+  ASSERT_EQ(running.size(), 2u);
+  QFile told(qEnvironmentVariable("OPENED") + ".part");
+  ASSERT_TRUE(told.open(QIODevice::WriteOnly));
+  told.write(QString("%1 %2 %3").arg(running[0]).arg(running[1]).arg(dir_.path()).toUtf8());
+  told.close();
+  ASSERT_TRUE(told.rename(qEnvironmentVariable("OPENED")));
+  ::raise(SIGKILL);
+}
+
+TEST(WorkbookHelperOwner, AHelperEndsWithTheCopyThatStartedIt) {
+  if (!QFileInfo("/usr/bin/python3").isExecutable()) GTEST_SKIP() << "/usr/bin/python3 is missing";
+  QTemporaryDir shared;
+  ASSERT_TRUE(shared.isValid());
+  const QString opened = shared.filePath("opened");
+  const qint64 copy =
+      korvan::test::startChild("FakeHelper.DISABLED_AHelperEndsWithTheCopyThatStartedIt", {"OPENED=" + opened});
+  korvan::test::waitForFile(opened);
+  korvan::test::waitChild(copy);
+  QFile f(opened);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the copy did not open the workbook";
+  const QList<QByteArray> parts = f.readAll().split(' ');
+  ASSERT_EQ(parts.size(), 3);
+  const qint64 helper = parts[0].toLongLong(), office = parts[1].toLongLong();
+  const bool ended = waitUntilDead(helper);
+  if (!ended) ::kill(pid_t(helper), SIGKILL);
+  ::kill(pid_t(office), SIGKILL);  // the stand-in office has no tie of its own
+  QDir(QString::fromUtf8(parts[2])).removeRecursively();  // the killed copy's folder
+  EXPECT_TRUE(ended) << "the helper outlived the copy that started it";
 }
 
 TEST_F(FakeHelper, AnAnswerIsAwaitedWithTheEventLoopRunning) {
