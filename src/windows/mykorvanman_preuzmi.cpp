@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "common/apppath.h"
+#include "common/curlwhy.h"
 #include "common/dates.h"
 #include "common/msg.h"
 #include "einvoice/account.h"
@@ -17,10 +18,11 @@ namespace korvan {
 namespace {
 
 // Runs a list call under the wait cursor; false when curl did not run.
-bool runList(const EfmCall& call, const QString& key, bool testMode, QByteArray* answer, bool quiet) {
+// With exit, quiet: a failure is not told but kept there for the caller.
+bool runList(const EfmCall& call, const QString& key, bool testMode, QByteArray* answer, CurlExit* exit = nullptr) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const EfmAccount account = efmAccount(key, testMode);
-  const bool ran = quiet ? EFM_IZVRSI(call, account, answer) : efm::run(call, account, answer);
+  const bool ran = exit ? EFM_IZVRSI(call, account, answer, exit) : efm::run(call, account, answer);
   QApplication::restoreOverrideCursor();
   return ran;
 }
@@ -61,7 +63,7 @@ void MyKORVANMAN::PREUZMI_SVE(bool onlyNew) {
     return;
   for (const kman::Promena& company : companies) {
     QByteArray answer;
-    if (!runList(efm::idsCall(cUI), company.key, testMode, &answer, false)) continue;
+    if (!runList(efm::idsCall(cUI), company.key, testMode, &answer)) continue;
     const QList<qint64> ids = OBRADI_ODG_INV_ID(answer, cUI);
     if (ids.isEmpty() || !EFMDB_OTVORI_BAZE()) continue;
     aMENJANO.clear();
@@ -113,8 +115,11 @@ void MyKORVANMAN::PREUZMI_PERIOD() {
           break;
         }
         QByteArray answer;
-        if (!runList(efm::changesCall(cUI, day), company.key, testMode, &answer, true)) {
-          failures << DTOC(day) + QStringLiteral(": ") + EFM_ERR_CURL();
+        CurlExit exit;
+        if (!runList(efm::changesCall(cUI, day), company.key, testMode, &answer, &exit)) {
+          // The reason on the day's line, after the call's caption.
+          QString why = exit.problem.isEmpty() ? CURL_RAZLOG(exit) : exit.problem;
+          failures << DTOC(day) + QStringLiteral(": ") + EFM_ERR_CURL() + u' ' + why.replace(u'\n', u' ');
           continue;
         }
         const QString problem = OBRADI_ODG_CHANGES(list, answer, cUI, company.pib, company.key, skipped);

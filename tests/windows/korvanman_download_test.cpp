@@ -205,7 +205,7 @@ TEST_F(Download, PeriodRuns) {
       {"a silent third day", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 4)},
        {{1, ids({41})}, {3, PeerAnswer::silent()}, {4, ids({42})}},
        {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04"}, {41, 42}, "28.02.2024",
-       {"03.03.2024: Greška pri pozivanju 'curl.exe'!"}},
+       {u8s("03.03.2024: Greška pri pozivanju 'curl.exe'! Server nije odgovorio na vreme: isteklo je vreme čekanja.")}},
       {"an error object is no list of changes", "28.02.2024", std::pair{QDate(2024, 3, 1), QDate(2024, 3, 2)},
        {{1, PeerAnswer::errorObject("Unauthorized", "Pogrešan ključ", 401)}, {2, ids({42})}},
        {"2024-03-01", "2024-03-02"}, {42}, "28.02.2024",
