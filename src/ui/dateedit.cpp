@@ -327,21 +327,24 @@ bool DateEdit::event(QEvent* event) {
   // inputMethodEvent. Whatever else an input method composes goes on, and the
   // toolkit takes no letters into a date. Several characters committed at
   // once that are not all keys (an input method's clipboard, a phrase) are
-  // read as a paste: the date they give, or the refusal.
+  // read as a paste: the date they give, or the refusal. A composition the
+  // same event starts goes on without the committed text.
   if (event->type() == QEvent::InputMethod && !isReadOnly()) {
     auto* im = static_cast<QInputMethodEvent*>(event);
     const QString committed = im->commitString();
-    if (!committed.isEmpty() && im->preeditString().isEmpty()) {
-      if (std::all_of(committed.begin(), committed.end(), isKey)) {
-        event->accept();
+    const bool keys = std::all_of(committed.begin(), committed.end(), isKey);
+    if (!committed.isEmpty() && (keys || committed.size() > 1)) {
+      event->accept();
+      if (keys) {
         for (const QChar c : committed) typeKey(c);
-        return true;
-      }
-      if (committed.size() > 1) {
-        event->accept();
+      } else {
         takeText(committed);
-        return true;
       }
+      if (!im->preeditString().isEmpty()) {
+        QInputMethodEvent composing(im->preeditString(), im->attributes());
+        QDateEdit::event(&composing);
+      }
+      return true;
     }
   }
   return QDateEdit::event(event);

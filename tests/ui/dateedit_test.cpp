@@ -254,8 +254,12 @@ TEST(DateEdit, TextAnInputMethodCommitsAtOnceIsReadAsAPaste) {
     const char* committed;  // UTF-8
     QDate date;             // invalid: refused
     const char* refusal;
+    const char* preedit = "";  // the composition the same event starts
   } cases[] = {
       {"", "15.03.2023 ", QDate(2023, 3, 15), nullptr},
+      {"", "15.03.2023", QDate(2023, 3, 15), nullptr, "1"},
+      {"", "9.5.2024 ", QDate(2024, 5, 9), nullptr, "x"},
+      {"", "Datum: 10.12.2026", QDate(), "Datum \"Datum: 10.12.2026\" nije ispravno unet!", "d"},
       {"", " 1.1.99\n", QDate(1999, 1, 1), nullptr},
       {"", "\xE2\x80\x8B" "7.4.2025\t", QDate(2025, 4, 7), nullptr},
       {"15.", "03.2023\r\n", QDate(2023, 3, 15), nullptr},
@@ -268,12 +272,12 @@ TEST(DateEdit, TextAnInputMethodCommitsAtOnceIsReadAsAPaste) {
   top.show();
   ScriptedPresenter boxes;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.typedFirst) + " then " + c.committed);
+    SCOPED_TRACE(std::string(c.typedFirst) + " then " + c.committed + " with preedit " + c.preedit);
     boxes.shown.clear();
     e->setDate(kShown);
     e->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(e, c.typedFirst);
-    QInputMethodEvent im;
+    QInputMethodEvent im(QString::fromUtf8(c.preedit), {});
     im.setCommitString(QString::fromUtf8(c.committed));
     QApplication::sendEvent(e, &im);
     expectTyped(TypedDate{c.committed, c.date, c.refusal}, e->date(), kShown, boxes);
