@@ -106,11 +106,19 @@ QString EFM_ERR_SLANJE(const CurlExit& exit) {
 bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer, CurlExit* exit,
                 int* httpStatus) {
   if (httpStatus) *httpStatus = 0;
+  // A call refused here is not run; the caller's account of it names why.
+  auto refuse = [exit](const QString& why) {
+    if (exit) {
+      *exit = CurlExit{};
+      exit->problem = why;
+    }
+    return MSG(why);
+  };
   if (!CURL_HOST_OK(account.host, true))
-    return MSG(QStringLiteral("Neispravan naziv servera eFaktura: '") + account.host + u'\'');
+    return refuse(QStringLiteral("Neispravan naziv servera eFaktura: '") + account.host + u'\'');
   bool ok = true;
   QStringList lines = EFM_CURL_CONFIG(call, account, &ok);
-  if (!ok) return MSG(EFM_ERR_NEUPISIVO());
+  if (!ok) return refuse(EFM_ERR_NEUPISIVO());
   std::optional<CurlHeaderDump> headers;
   if (httpStatus) {
     headers.emplace();

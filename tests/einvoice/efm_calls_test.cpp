@@ -10,6 +10,7 @@
 #include "einvoice/curlcall.h"
 #include "einvoice/send_answers.h"
 #include "einvoice/libefman.h"
+#include "support/qstringprint.h"
 #include "support/scriptedpresenter.h"
 
 namespace korvan {
@@ -141,6 +142,12 @@ TEST(EfmCallTest, HostComesFromTheSettingsAndMustBeAHostName) {
     boxes.shown.clear();
     EXPECT_FALSE(EFM_IZVRSI(efm::idsCall("I"), efmAccount("K", false))) << bad;
     EXPECT_EQ(boxes.shown.size(), 1) << bad;
+    // A caller that tells the failure itself (a day of a period) names the host too.
+    CurlExit exit;
+    exit.problem = "stale";
+    EXPECT_FALSE(EFM_IZVRSI(efm::idsCall("I"), efmAccount("K", false), nullptr, &exit)) << bad;
+    EXPECT_EQ(exit.problem, QString("Neispravan naziv servera eFaktura: '") + bad + "'");
+    EXPECT_FALSE(exit.requestSent) << bad;
     EXPECT_FALSE(QFile::exists(app.path() + "/TMP/CURLUJ.BAT")) << bad;
   }
   EFM_SET_HOST({});
