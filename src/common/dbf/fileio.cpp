@@ -232,6 +232,12 @@ bool File::sameFileAs(const QString& path) const {
   return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
+bool File::sameFileAs(const File& other) const {
+  struct stat mine {}, theirs {};
+  if (fd_ < 0 || other.fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::fstat(other.fd_, &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 int64_t File::linkCount() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 1;

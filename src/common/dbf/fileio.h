@@ -47,6 +47,7 @@ class File {
   int64_t knownSize() const;  // as last seen, no system call, held writes included
   // True when path names the file this open holds (not one renamed over it).
   bool sameFileAs(const QString& path) const;
+  bool sameFileAs(const File& other) const;  // both opens hold one file
   // How many names the open file has (1 when it cannot be told).
   int64_t linkCount() const;
 

@@ -38,8 +38,10 @@
 // is no journal: nothing is read from it or written through it; the next
 // save moves it aside, tells it, and goes on. So does a save that finds a
 // file with another name there (a hard link), which it would write into. A
-// journal that cannot be read, or whose files cannot be written back,
-// refuses the open.
+// full journal is marked empty after its write-back only while its name
+// leads to the file read and has no other: else the name is moved aside and
+// told. A journal that cannot be read, or whose files cannot be written
+// back, refuses the open.
 //
 // A save holds the table's save lock (kLockIndex) from its begin to its end; an
 // exclusive open needs none. A journal is read and written back only under

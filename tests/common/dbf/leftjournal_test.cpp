@@ -24,6 +24,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -539,6 +540,61 @@ TEST_F(LeftJournal, AWriteBackCutAtAnyWriteIsDoneAgainAndKeepsTheIndexMarked) {
     EXPECT_TRUE(takeNotices().isEmpty());
     EXPECT_EQ(s.rows, start);
     EXPECT_FALSE(full(readFile(jrn())));
+  }
+}
+
+// A full journal that is also another file's name (a second name made
+// before the open, or a second name of another file planted in its place
+// while its save is written back) is never marked through that name: the
+// save is written back, the name is moved aside and told, and the other
+// file keeps its bytes.
+TEST_F(LeftJournal, AJournalWithASecondNameIsNotMarkedThroughIt) {
+  // Plants on the write-back's first write.
+  struct Plant : WriteObserver {
+    std::function<void()> now;
+    int beforeWrite(const QString&, int64_t, int64_t) override {
+      if (auto p = std::exchange(now, nullptr)) p();
+      return 0;
+    }
+  };
+  for (const bool during : {false, true}) {
+    SCOPED_TRACE(during ? "another file's second name planted during the write-back"
+                        : "the journal with a second name outside");
+    QFile::remove(aside());
+    const FolderFiles before = tableFiles(base());
+    leaveFullJournal(base(), 3, &LeftJournal::rowsSave);
+    ASSERT_NE(tableFiles(base()), before) << "the cut save changed nothing";
+    const QString other = outside.filePath(during ? "victim.txt" : "copy.jrn");
+    const QByteArray otherBytes = during ? QByteArray("ostaje") : readFile(jrn());
+    const auto link = [&] {
+      ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(jrn()).constData()), 0);
+    };
+    Plant plant;
+    if (during) {
+      writeFile(other, otherBytes);
+      plant.now = [&] {
+        ASSERT_EQ(::unlink(QFile::encodeName(jrn()).constData()), 0);
+        link();
+      };
+    } else {
+      ASSERT_EQ(::link(QFile::encodeName(jrn()).constData(), QFile::encodeName(other).constData()), 0);
+    }
+    takeNotices();
+    setWriteObserver(&plant);
+    std::unique_ptr<Table> t;
+    EXPECT_NO_THROW(t = Table::open(base(), false));
+    setWriteObserver(nullptr);
+    EXPECT_FALSE(plant.now) << "the write-back wrote nothing";
+    const QStringList told = takeNotices();
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.join('\n').contains(aside())) << told.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(jrn()));
+    EXPECT_EQ(readFile(other), otherBytes) << "written through the other name";
+    ASSERT_TRUE(t);
+    t.reset();
+    const Seen s = seen(base());
+    EXPECT_EQ(s.rows, start);
+    expectReadersAgree(s);
   }
 }
 
