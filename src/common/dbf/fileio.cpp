@@ -91,9 +91,6 @@ bool File::open(const QString& path, bool writable, int* err, bool create, bool 
     created_ = false;
     return false;
   }
-  // Shared by the users of the folder's group as the tables are, whatever
-  // the umask of the copy that made it.
-  if (created_) ::fchmod(fd_, 0664);
   const int fl = ::fcntl(fd_, F_GETFL);
   if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
   writable_ = writable;

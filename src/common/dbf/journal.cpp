@@ -126,6 +126,11 @@ void Journal::openFile() {
   }
   if (!file_.isOpen())
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti dnevnik izmena", p, "journal", osCodeFromErrno(err));
+  // The journal holds the records' bytes: it is shared as the table is (by
+  // the folder's group, or by no one), whatever the umask of the copy that
+  // made it.
+  struct stat table {};
+  if (file_.made() && ::fstat(dbf_->fd(), &table) == 0) ::fchmod(file_.fd(), table.st_mode & 0666);
   // Whoever made the file, its name may not be on the disk yet: the first
   // save through this open syncs the folder.
   folderPending_ = true;

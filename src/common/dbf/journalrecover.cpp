@@ -177,9 +177,9 @@ void markEmpty(const QString& journalPath, const File& j, uint32_t nonce) {
   const QString aside = setAside(journalPath);
   if (aside.isEmpty())
     fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(errno));
-  notice((second ? QString::fromUtf8("Na mestu dnevnika izmena %1 bio je fajl sa još jednim imenom; sklonjen je kao %2.")
-                 : QString::fromUtf8("Na mestu dnevnika izmena %1 našao se drugi fajl; sklonjen je kao %2."))
-             .arg(journalPath, aside));
+  const char* told = second ? "Na mestu dnevnika izmena %1 bio je fajl sa još jednim imenom; sklonjen je kao %2."
+                            : "Na mestu dnevnika izmena %1 našao se drugi fajl; sklonjen je kao %2.";
+  notice(QString::fromUtf8(told).arg(journalPath, aside));
 }
 
 }  // namespace

@@ -277,6 +277,36 @@ TEST_F(Journaled, AJournalAnotherUserMadeIsWrittenByTheGroup) {
   EXPECT_EQ(t->value("NAME").toString().trimmed(), QString("Drugi korisnik"));
 }
 
+// The journal holds the records' bytes: a new one is shared as its table
+// is, whatever the umask of the copy that made it. A table of the group
+// gets a journal the group writes; a private table, a private journal.
+TEST_F(Journaled, ANewJournalIsSharedAsItsTableIs) {
+  struct Case {
+    mode_t table, umask;
+  };
+  const mode_t was = ::umask(022);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { ::umask(mask); }
+  } restore{was};
+  for (const Case& c : {Case{0664, 022}, Case{0664, 077}, Case{0640, 0}, Case{0600, 0}, Case{0600, 022}}) {
+    SCOPED_TRACE(
+        QString("table %1, umask %2").arg(c.table, 4, 8, QChar('0')).arg(c.umask, 3, 8, QChar('0')).toStdString());
+    ASSERT_FALSE(QFileInfo::exists(base() + ".jrn"));
+    ASSERT_TRUE(korvan::test::setMode(base() + ".dbf", c.table));
+    ::umask(c.umask);
+    auto t = Table::open(base(), false);
+    t->go(1);
+    ASSERT_TRUE(t->lock());
+    t->put("NAME", QString("Izmena"));
+    t->flush();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(base() + ".jrn").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.table);
+    t.reset();
+  }
+}
+
 // A folder the user may write and pass but not read (mode 0333) cannot be
 // opened to sync its entries: the save still goes on, its files synced, as
 // SQLite's does, instead of failing every save there.
