@@ -194,8 +194,9 @@ void Journal::beginChange() {
       locked_ = true;
     }
     const QString jp = pathFor(dbf_->path());
-    // Another copy may have set the journal this open used aside.
-    if (file_.isOpen() && !file_.sameFileAs(jp)) file_.close();
+    // Another copy may have set the journal this open used aside; one given
+    // a second name since is no longer written (openFile moves it aside).
+    if (file_.isOpen() && (!file_.sameFileAs(jp) || file_.linkCount() > 1)) file_.close();
     uint32_t state = 0, nonce = 0;
     const uint8_t* h = file_.isOpen() ? file_.view(0, kHeader) : nullptr;
     if (!file_.isOpen() || (h && readHeader(h, &state, &nonce) && state == kFull)) {
