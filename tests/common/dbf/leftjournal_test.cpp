@@ -24,6 +24,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <initializer_list>
 #include <utility>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -544,10 +545,10 @@ TEST_F(LeftJournal, AWriteBackCutAtAnyWriteIsDoneAgainAndKeepsTheIndexMarked) {
 }
 
 // A full journal that is also another file's name (a second name made
-// before the open, or a second name of another file planted in its place
-// while its save is written back) is never marked through that name: the
-// save is written back, the name is moved aside and told, and the other
-// file keeps its bytes.
+// before the open), or whose name leads elsewhere by the end of its
+// write-back (another file's second name, a link or a FIFO planted in its
+// place), is never marked through that name: the save is written back, the
+// name is moved aside and told, and the other file keeps its bytes.
 TEST_F(LeftJournal, AJournalWithASecondNameIsNotMarkedThroughIt) {
   // Plants on the write-back's first write.
   struct Plant : WriteObserver {
@@ -557,28 +558,34 @@ TEST_F(LeftJournal, AJournalWithASecondNameIsNotMarkedThroughIt) {
       return 0;
     }
   };
-  for (const bool during : {false, true}) {
-    SCOPED_TRACE(during ? "another file's second name planted during the write-back"
-                        : "the journal with a second name outside");
-    QFile::remove(aside());
+  enum class Name { SecondBefore, OtherFileDuring, SymlinkDuring, FifoDuring };
+  const QString victim = outside.filePath("victim.txt");
+  const QByteArray j = QFile::encodeName(jrn()), v = QFile::encodeName(victim);
+  for (const auto& [name, trace] : std::initializer_list<std::pair<Name, const char*>>{
+           {Name::SecondBefore, "the journal with a second name outside"},
+           {Name::OtherFileDuring, "another file's second name planted during the write-back"},
+           {Name::SymlinkDuring, "a link planted during the write-back"},
+           {Name::FifoDuring, "a FIFO planted during the write-back"}}) {
+    SCOPED_TRACE(trace);
+    ::unlink(QFile::encodeName(aside()).constData());
+    ::unlink(v.constData());
     const FolderFiles before = tableFiles(base());
     leaveFullJournal(base(), 3, &LeftJournal::rowsSave);
     ASSERT_NE(tableFiles(base()), before) << "the cut save changed nothing";
-    const QString other = outside.filePath(during ? "victim.txt" : "copy.jrn");
-    const QByteArray otherBytes = during ? QByteArray("ostaje") : readFile(jrn());
-    const auto link = [&] {
-      ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(jrn()).constData()), 0);
-    };
     Plant plant;
-    if (during) {
-      writeFile(other, otherBytes);
-      plant.now = [&] {
-        ASSERT_EQ(::unlink(QFile::encodeName(jrn()).constData()), 0);
-        link();
-      };
+    if (name == Name::SecondBefore) {
+      ASSERT_EQ(::link(j.constData(), v.constData()), 0);
     } else {
-      ASSERT_EQ(::link(QFile::encodeName(jrn()).constData(), QFile::encodeName(other).constData()), 0);
+      writeFile(victim, "ostaje");
+      plant.now = [&, name = name] {
+        ASSERT_EQ(::unlink(j.constData()), 0);
+        const int rc = name == Name::OtherFileDuring ? ::link(v.constData(), j.constData())
+                       : name == Name::SymlinkDuring ? ::symlink(v.constData(), j.constData())
+                                                     : ::mkfifo(j.constData(), 0644);
+        ASSERT_EQ(rc, 0);
+      };
     }
+    const QByteArray victimBytes = readFile(victim);
     takeNotices();
     setWriteObserver(&plant);
     std::unique_ptr<Table> t;
@@ -588,8 +595,8 @@ TEST_F(LeftJournal, AJournalWithASecondNameIsNotMarkedThroughIt) {
     const QStringList told = takeNotices();
     EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(told.join('\n').contains(aside())) << told.join('\n').toStdString();
-    EXPECT_FALSE(QFileInfo::exists(jrn()));
-    EXPECT_EQ(readFile(other), otherBytes) << "written through the other name";
+    EXPECT_FALSE(QFileInfo(jrn()).exists() || QFileInfo(jrn()).isSymLink());
+    EXPECT_EQ(readFile(victim), victimBytes) << "written through the other name";
     ASSERT_TRUE(t);
     t.reset();
     const Seen s = seen(base());
