@@ -322,10 +322,11 @@ TEST_F(Journaled, AJournalAnotherUserMadeIsWrittenByTheGroup) {
   EXPECT_EQ(t->value("NAME").toString().trimmed(), QString("Drugi korisnik"));
 }
 
-// The journal holds the records' bytes: a new one is shared as its table
-// is, whatever the umask of the copy that made it. A table of the group
-// gets a journal the group writes; a private table, a private journal.
-TEST_F(Journaled, ANewJournalIsSharedAsItsTableIs) {
+// A new journal (the records' bytes) and a rebuilt index (their keys) are
+// shared as their table is, whatever the umask of the copy that made them:
+// a table of the group gets files the group writes; a private table,
+// private ones.
+TEST_F(Journaled, FilesMadeForATableAreSharedAsItIs) {
   struct Case {
     mode_t table, umask;
   };
@@ -349,6 +350,10 @@ TEST_F(Journaled, ANewJournalIsSharedAsItsTableIs) {
     ASSERT_EQ(::lstat(QFile::encodeName(base() + ".jrn").constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.table);
     t.reset();
+    auto alone = Table::open(base(), true);
+    alone->rebuildIndex({{"KEY", "KEY"}});
+    ASSERT_EQ(::lstat(QFile::encodeName(base() + ".cdx").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.table) << "the rebuilt index";
   }
 }
 
