@@ -37,8 +37,9 @@
 // put back index for whole. A new journal gets its table's mode (it holds
 // the records' bytes), whatever the umask. A name that is no regular file
 // (a link, a FIFO) is no journal: nothing is read from it or written
-// through it; the next save moves it aside, tells it, and goes on. So does a save that finds a
-// file with another name there (a hard link), which it would write into. A
+// through it; the next save moves it aside, tells it, and goes on. So does
+// a save that finds a file with another name there (a hard link), which it
+// would write into, or a journal of its open given a second name since. A
 // full journal is marked empty after its write-back only while its name
 // leads to the file read and has no other: else the name is moved aside and
 // told. A journal that cannot be read, or whose files cannot be written
