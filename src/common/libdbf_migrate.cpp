@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan::libdbf {
@@ -67,9 +68,13 @@ QByteArray readWhole(const QString& path) {
   return f.readAll();
 }
 
-void writeSynced(const QString& path, const QByteArray& bytes) {
+// Writes a new file of the table whose .dbf is like, shared as that file is
+// (whatever the umask), so that a migration does not change who may save.
+void writeSynced(const QString& path, const QByteArray& bytes, const QString& like) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) failWrite(path, errno);
+  struct stat st {};
+  if (::stat(QFile::encodeName(like).constData(), &st) == 0) ::fchmod(f.handle(), st.st_mode & 0666);
   if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
     const int e = errno;
     f.close();
@@ -141,7 +146,7 @@ void placeMemos(Run& r, const Names& n, const dbf::Structure& stored, const QLis
   const dbf::Header h = dbf::parseHeader(reinterpret_cast<const uint8_t*>(image.constData()), image.size(),
                                          tmp.dbfPath());
   const bool fresh = !hasMemo(stored);
-  if (fresh) writeSynced(n.fptNew, dbf::newMemoFile());
+  if (fresh) writeSynced(n.fptNew, dbf::newMemoFile(), n.dbf);
   dbf::MemoFile memo;
   memo.open(fresh ? n.fptNew : n.fpt, true);
   struct Field {
@@ -215,8 +220,8 @@ Migration body(Run& r, const QString& failText, QString* why) {
   const Names n = namesOf(r.base);
   QByteArray image = readWhole(tmp.dbfPath());
   if (hasMemo(r.list)) placeMemos(r, n, stored, oldRecs, image);
-  writeSynced(n.dbfNew, image);
-  if (!r.indexes.isEmpty()) writeSynced(n.cdxNew, readWhole(dbf::findIgnoringCase(r.temp + ".CDX")));
+  writeSynced(n.dbfNew, image, n.dbf);
+  if (!r.indexes.isEmpty()) writeSynced(n.cdxNew, readWhole(dbf::findIgnoringCase(r.temp + ".CDX")), n.dbf);
   dbf::closeArea("TMP");
   r.tmpOpen = false;
   removeTemp(r.temp);

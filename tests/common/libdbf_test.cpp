@@ -116,6 +116,38 @@ TEST_F(Opening, AnAddedFieldMigratesOnceKeepingEveryValueAndDroppingDeletedRows)
   EXPECT_EQ(fileId(baze("INVOICE.cdx")), cdxId);
 }
 
+// A migration replaces the table's files: the new ones are shared as the
+// table was (by its group, or by no one), whatever the umask, so that the
+// group's other users still save and a private table stays private.
+TEST_F(Opening, AMigratedTableKeepsWhoMayUseIt) {
+  struct Case {
+    mode_t table, umask;
+  };
+  const mode_t was = ::umask(022);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { ::umask(mask); }
+  } restore{was};
+  for (const Case& c : {Case{0664, 022}, Case{0600, 0}}) {
+    SCOPED_TRACE(
+        QString("table %1, umask %2").arg(c.table, 4, 8, QChar('0')).arg(c.umask, 3, 8, QChar('0')).toStdString());
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) QFile::remove(baze(QString("INVOICE") + ext));
+    oldInvoiceTable(3);
+    for (const char* ext : {".dbf", ".fpt", ".cdx"})
+      ASSERT_EQ(::chmod(QFile::encodeName(baze(QString("INVOICE") + ext)).constData(), c.table), 0);
+    ::umask(c.umask);
+    ASSERT_TRUE(OTVORI(baze("INVOICE"), false, "INVOICE", "INVOICE", kInvoiceIdx, kInvoice));
+    dbf::closeArea("INVOICE");
+    ::umask(022);
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(baze(QString("INVOICE") + ext)).constData(), &st), 0) << ext;
+      EXPECT_EQ(st.st_mode & 07777, c.table) << ext;
+    }
+  }
+  EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 TEST_F(Opening, RemovedAndReorderedFieldsAndANumberMadeWiderOrNarrower) {
   const Structure before = {{"SIFRA", 'C', 10, 0}, {"NAZIV", 'C', 30, 0}, {"STOPA", 'N', 7, 2}, {"STARO", 'C', 5, 0}};
   ASSERT_TRUE(OTVORI(baze("ART"), false, "ARTIKALA", "ART", {{"BAZE\\ART", "SIFRA"}}, before));

@@ -91,9 +91,6 @@ bool File::open(const QString& path, bool writable, int* err, bool create, bool 
     created_ = false;
     return false;
   }
-  // Shared by the users of the folder's group as the tables are, whatever
-  // the umask of the copy that made it.
-  if (created_) ::fchmod(fd_, 0664);
   const int fl = ::fcntl(fd_, F_GETFL);
   if (fl >= 0) ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK);
   writable_ = writable;
@@ -230,6 +227,12 @@ bool File::sameFileAs(const QString& path) const {
   if (fd_ < 0 || ::fstat(fd_, &mine) != 0) return false;
   if (::stat(QFile::encodeName(path).constData(), &named) != 0) return false;
   return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+bool File::sameFileAs(const File& other) const {
+  struct stat mine {}, theirs {};
+  if (fd_ < 0 || other.fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::fstat(other.fd_, &theirs) != 0) return false;
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 int64_t File::linkCount() const {

@@ -27,15 +27,16 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens an existing regular file (or, with create, makes a missing one,
-  // mode 0664 as the tables whatever the umask); false with errno kept in
-  // *err. Anything that is no regular file (a FIFO, a device, a folder) is
-  // refused without waiting for it (EISDIR for a folder, else EINVAL). With
-  // create or noFollow a symbolic link at path is refused (ELOOP): a file the
+  // mode 0664 less the umask: made() tells); false with errno kept in *err.
+  // Anything that is no regular file (a FIFO, a device, a folder) is refused
+  // without waiting for it (EISDIR for a folder, else EINVAL). With create
+  // or noFollow a symbolic link at path is refused (ELOOP): a file the
   // engine makes, or reads to write back, is never reached through a link
   // planted in a shared folder.
   bool open(const QString& path, bool writable, int* err, bool create = false, bool noFollow = false);
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  bool made() const { return fd_ >= 0 && created_; }  // this open made the file
   bool writable() const { return writable_; }
   const QString& path() const { return path_; }
   int fd() const { return fd_; }
@@ -47,6 +48,7 @@ class File {
   int64_t knownSize() const;  // as last seen, no system call, held writes included
   // True when path names the file this open holds (not one renamed over it).
   bool sameFileAs(const QString& path) const;
+  bool sameFileAs(const File& other) const;  // both opens hold one file
   // How many names the open file has (1 when it cannot be told).
   int64_t linkCount() const;
 

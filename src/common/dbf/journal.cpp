@@ -126,6 +126,11 @@ void Journal::openFile() {
   }
   if (!file_.isOpen())
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti dnevnik izmena", p, "journal", osCodeFromErrno(err));
+  // The journal holds the records' bytes: it is shared as the table is (by
+  // the folder's group, or by no one), whatever the umask of the copy that
+  // made it.
+  struct stat table {};
+  if (file_.made() && ::fstat(dbf_->fd(), &table) == 0) ::fchmod(file_.fd(), table.st_mode & 0666);
   // Whoever made the file, its name may not be on the disk yet: the first
   // save through this open syncs the folder.
   folderPending_ = true;
@@ -189,8 +194,9 @@ void Journal::beginChange() {
       locked_ = true;
     }
     const QString jp = pathFor(dbf_->path());
-    // Another copy may have set the journal this open used aside.
-    if (file_.isOpen() && !file_.sameFileAs(jp)) file_.close();
+    // Another copy may have set the journal this open used aside; one given
+    // a second name since is no longer written (openFile moves it aside).
+    if (file_.isOpen() && (!file_.sameFileAs(jp) || file_.linkCount() > 1)) file_.close();
     uint32_t state = 0, nonce = 0;
     const uint8_t* h = file_.isOpen() ? file_.view(0, kHeader) : nullptr;
     if (!file_.isOpen() || (h && readHeader(h, &state, &nonce) && state == kFull)) {

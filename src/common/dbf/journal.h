@@ -34,12 +34,16 @@
 // changed, else it is set aside too. Index entries are dropped when the
 // index file is gone (it is then built anew by the opening); the counter is
 // kept odd while index pages are put back, so that no reader takes a half
-// put back index for whole. A name that is no regular file (a link, a FIFO)
-// is no journal: nothing is read from it or written through it; the next
-// save moves it aside, tells it, and goes on. So does a save that finds a
-// file with another name there (a hard link), which it would write into. A
-// journal that cannot be read, or whose files cannot be written back,
-// refuses the open.
+// put back index for whole. A new journal gets its table's mode (it holds
+// the records' bytes), whatever the umask. A name that is no regular file
+// (a link, a FIFO) is no journal: nothing is read from it or written
+// through it; the next save moves it aside, tells it, and goes on. So does
+// a save that finds a file with another name there (a hard link), which it
+// would write into, or a journal of its open given a second name since. A
+// full journal is marked empty after its write-back only while its name
+// leads to the file read and has no other: else the name is moved aside and
+// told. A journal that cannot be read, or whose files cannot be written
+// back, refuses the open.
 //
 // A save holds the table's save lock (kLockIndex) from its begin to its end; an
 // exclusive open needs none. A journal is read and written back only under

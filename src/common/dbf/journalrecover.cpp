@@ -153,16 +153,33 @@ bool complete(const Parsed& p, File& j, const Current& c, bool dropIndex) {
   return true;
 }
 
-// Marks the journal empty and syncs it: its save is whole on the disk.
-void markEmpty(const QString& journalPath, uint32_t nonce) {
+// Marks the journal j empty and syncs it: its save is whole on the disk.
+// Only j is marked, and only while it has no other name: a name that leads
+// to another file by now (planted after j was read), or a journal that is
+// also another file's name, is moved aside instead and told, so that nothing
+// is written into a file that is not this table's journal.
+void markEmpty(const QString& journalPath, const File& j, uint32_t nonce) {
   File w;
   int err = 0;
-  if (!w.open(journalPath, true, &err, false, true))
+  const bool opened = w.open(journalPath, true, &err, false, true);
+  if (opened && w.sameFileAs(j) && w.linkCount() == 1) {
+    uint8_t empty[kHeader];
+    putHeader(empty, 0, nonce);
+    w.writeThrough(empty, kHeader, 0);
+    w.sync();
+    return;
+  }
+  if (!opened && err == ENOENT) return;  // no name left that could put the save back again
+  if (!opened && !noJournal(err))
     fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(err));
-  uint8_t empty[kHeader];
-  putHeader(empty, 0, nonce);
-  w.writeThrough(empty, kHeader, 0);
-  w.sync();
+  const bool second = opened && w.sameFileAs(j);
+  w.close();
+  const QString aside = setAside(journalPath);
+  if (aside.isEmpty())
+    fail(EG_OPEN, SC_OPEN, "Dnevnik izmena se ne može upisati", journalPath, "journal", osCodeFromErrno(errno));
+  const char* told = second ? "Na mestu dnevnika izmena %1 bio je fajl sa još jednim imenom; sklonjen je kao %2."
+                            : "Na mestu dnevnika izmena %1 našao se drugi fajl; sklonjen je kao %2.";
+  notice(QString::fromUtf8(told).arg(journalPath, aside));
 }
 
 }  // namespace
@@ -219,7 +236,7 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
   for (auto& f : now.files) f.reset();
   if (whole) {
     // The save is on the disk: only its journal's mark was missing.
-    markEmpty(journalPath, nonce);
+    markEmpty(journalPath, j, nonce);
     return Outcome::None;
   }
   // Everything is checked: now the bytes go back.
@@ -264,7 +281,7 @@ Outcome recover(const QString& journalPath, const std::function<QString(int)>& s
   }
   for (auto& f : files)
     if (f) f->sync();
-  markEmpty(journalPath, nonce);
+  markEmpty(journalPath, j, nonce);
   return Outcome::Replayed;
 }
 

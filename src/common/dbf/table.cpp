@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <numeric>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan::dbf {
@@ -23,8 +24,9 @@ QString stripExt(const QString& path) {
   return path;
 }
 
-// Writes bytes to a new file beside target and returns its path.
-QString writeTemp(const QString& target, const QByteArray& bytes) {
+// Writes bytes to a new file beside target, of the given mode whatever the
+// umask, and returns its path.
+QString writeTemp(const QString& target, const QByteArray& bytes, mode_t mode = 0664) {
   QTemporaryFile t(target + ".XXXXXX");
   t.setAutoRemove(false);
   if (!t.open()) fail(EG_CREATE, SC_CREATE, "Ne može se napraviti fajl", target, "create", osCodeFromErrno(errno));
@@ -33,9 +35,15 @@ QString writeTemp(const QString& target, const QByteArray& bytes) {
     t.remove();
     fail(EG_CREATE, SC_CREATE, "Ne može se napraviti fajl", target, "create", osCodeFromErrno(e));
   }
-  t.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                   QFileDevice::WriteGroup | QFileDevice::ReadOther);
+  ::fchmod(t.handle(), mode);
   return t.fileName();
+}
+
+// The mode of a table's file: a file made for it (its index) is shared as
+// the table is, by the folder's group or by no one.
+mode_t modeOf(const File& table) {
+  struct stat st {};
+  return ::fstat(table.fd(), &st) == 0 ? (st.st_mode & 0666) : 0664;
 }
 
 void removeIfThere(const QString& path) {
@@ -508,7 +516,7 @@ void Table::buildTag(const QString& name, const QString& expression) {
   tagKeys(expression, &kl, &keys, &order);
   if (!cdx_.isOpen()) {
     const QString path = companionPath(".cdx");
-    const QString tmp = writeTemp(path, CdxFile::newFile());
+    const QString tmp = writeTemp(path, CdxFile::newFile(), modeOf(dbf_));
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
       QFile::remove(tmp);
       error(EG_CREATE, SC_CREATE, "Ne može se napraviti indeks", "index");
@@ -548,7 +556,7 @@ void Table::rebuildIndex(const QList<QPair<QString, QString>>& tags) {
   std::vector<Built> built(size_t(tags.size()));
   for (int i = 0; i < tags.size(); ++i) tagKeys(tags[i].second, &built[i].keyLen, &built[i].keys, &built[i].order);
   const QString path = cdx_.isOpen() ? cdx_.path() : companionPath(".cdx");
-  const QString tmp = writeTemp(path, CdxFile::newFile());
+  const QString tmp = writeTemp(path, CdxFile::newFile(), modeOf(dbf_));
   try {
     CdxFile fresh;
     fresh.open(tmp, true, &dbf_, true);

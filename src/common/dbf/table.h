@@ -13,7 +13,9 @@
 // power cut at any point leaves the table as before the save or as after it,
 // and a save returns only once it is on the disk. A failed save throws, drops
 // the buffer's changes and leaves the files as before it. In a shared open a
-// record must be locked before it is changed.
+// record must be locked before it is changed. A new table's files are made
+// 0664 whatever the umask (shared by the folder's group); an index built
+// anew takes its table's mode.
 //
 // Field positions are 1-based, as FIELDGET and FIELDPUT count them.
 #include "common/dbf/cdx.h"

@@ -238,6 +238,51 @@ TEST_F(Journaled, AJournalLinkIsNotWrittenThrough) {
   }
 }
 
+// A second name planted after the open made its journal, between two of
+// its saves (the journal's name now another file's, or the journal given a
+// name outside), is not written through either: the next save moves the
+// name aside, tells it, and saves with a journal of its own.
+TEST_F(Journaled, ASecondNamePlantedBetweenSavesIsNotWrittenThrough) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "the journal given a name outside" : "the journal's name given to another file");
+    QTemporaryDir other;
+    const QString victim = other.filePath("victim.txt");
+    QFile::remove(base() + ".jrn.1");
+    auto t = Table::open(base(), false);
+    t->go(1);
+    ASSERT_TRUE(t->lock());
+    t->put("NAME", QString("Prva izmena"));
+    t->flush();
+    const QByteArray jrn = QFile::encodeName(base() + ".jrn"), v = QFile::encodeName(victim);
+    if (outside) {
+      ASSERT_EQ(::link(jrn.constData(), v.constData()), 0);
+    } else {
+      QFile f(victim);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("ostaje");
+      f.close();
+      ASSERT_EQ(::unlink(jrn.constData()), 0);
+      ASSERT_EQ(::link(v.constData(), jrn.constData()), 0);
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray kept = f.readAll();
+    f.close();
+    takeNotices();
+    t->put("NAME", QString("Druga izmena"));
+    EXPECT_NO_THROW(t->flush());
+    const QStringList told = takeNotices();
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.join('\n').contains(base() + ".jrn.1")) << told.join('\n').toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kept) << "written through the second name";
+    t.reset();
+    auto again = Table::open(base(), false, true);
+    again->go(1);
+    EXPECT_EQ(again->value("NAME").toString().trimmed(), QString("Druga izmena"));
+  }
+}
+
 // Tables are shared by the users of one group (their files are made 0664
 // whatever the umask). The journal one user's copy made, and keeps while its
 // open lasts, is written by another user's copy of that group too, instead
@@ -275,6 +320,41 @@ TEST_F(Journaled, AJournalAnotherUserMadeIsWrittenByTheGroup) {
   auto t = Table::open(base(), false);
   t->go(2);
   EXPECT_EQ(t->value("NAME").toString().trimmed(), QString("Drugi korisnik"));
+}
+
+// A new journal (the records' bytes) and a rebuilt index (their keys) are
+// shared as their table is, whatever the umask of the copy that made them:
+// a table of the group gets files the group writes; a private table,
+// private ones.
+TEST_F(Journaled, FilesMadeForATableAreSharedAsItIs) {
+  struct Case {
+    mode_t table, umask;
+  };
+  const mode_t was = ::umask(022);
+  struct Restore {
+    mode_t mask;
+    ~Restore() { ::umask(mask); }
+  } restore{was};
+  for (const Case& c : {Case{0664, 022}, Case{0664, 077}, Case{0640, 0}, Case{0600, 0}, Case{0600, 022}}) {
+    SCOPED_TRACE(
+        QString("table %1, umask %2").arg(c.table, 4, 8, QChar('0')).arg(c.umask, 3, 8, QChar('0')).toStdString());
+    ASSERT_FALSE(QFileInfo::exists(base() + ".jrn"));
+    ASSERT_TRUE(korvan::test::setMode(base() + ".dbf", c.table));
+    ::umask(c.umask);
+    auto t = Table::open(base(), false);
+    t->go(1);
+    ASSERT_TRUE(t->lock());
+    t->put("NAME", QString("Izmena"));
+    t->flush();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(base() + ".jrn").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.table);
+    t.reset();
+    auto alone = Table::open(base(), true);
+    alone->rebuildIndex({{"KEY", "KEY"}});
+    ASSERT_EQ(::lstat(QFile::encodeName(base() + ".cdx").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.table) << "the rebuilt index";
+  }
 }
 
 // A folder the user may write and pass but not read (mode 0333) cannot be

@@ -24,6 +24,8 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <initializer_list>
+#include <utility>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -539,6 +541,67 @@ TEST_F(LeftJournal, AWriteBackCutAtAnyWriteIsDoneAgainAndKeepsTheIndexMarked) {
     EXPECT_TRUE(takeNotices().isEmpty());
     EXPECT_EQ(s.rows, start);
     EXPECT_FALSE(full(readFile(jrn())));
+  }
+}
+
+// A full journal that is also another file's name (a second name made
+// before the open), or whose name leads elsewhere by the end of its
+// write-back (another file's second name, a link or a FIFO planted in its
+// place), is never marked through that name: the save is written back, the
+// name is moved aside and told, and the other file keeps its bytes.
+TEST_F(LeftJournal, AJournalWithASecondNameIsNotMarkedThroughIt) {
+  // Plants on the write-back's first write.
+  struct Plant : WriteObserver {
+    std::function<void()> now;
+    int beforeWrite(const QString&, int64_t, int64_t) override {
+      if (auto p = std::exchange(now, nullptr)) p();
+      return 0;
+    }
+  };
+  enum class Name { SecondBefore, OtherFileDuring, SymlinkDuring, FifoDuring };
+  const QString victim = outside.filePath("victim.txt");
+  const QByteArray j = QFile::encodeName(jrn()), v = QFile::encodeName(victim);
+  for (const auto& [name, trace] : std::initializer_list<std::pair<Name, const char*>>{
+           {Name::SecondBefore, "the journal with a second name outside"},
+           {Name::OtherFileDuring, "another file's second name planted during the write-back"},
+           {Name::SymlinkDuring, "a link planted during the write-back"},
+           {Name::FifoDuring, "a FIFO planted during the write-back"}}) {
+    SCOPED_TRACE(trace);
+    ::unlink(QFile::encodeName(aside()).constData());
+    ::unlink(v.constData());
+    const FolderFiles before = tableFiles(base());
+    leaveFullJournal(base(), 3, &LeftJournal::rowsSave);
+    ASSERT_NE(tableFiles(base()), before) << "the cut save changed nothing";
+    Plant plant;
+    if (name == Name::SecondBefore) {
+      ASSERT_EQ(::link(j.constData(), v.constData()), 0);
+    } else {
+      writeFile(victim, "ostaje");
+      plant.now = [&, name = name] {
+        ASSERT_EQ(::unlink(j.constData()), 0);
+        const int rc = name == Name::OtherFileDuring ? ::link(v.constData(), j.constData())
+                       : name == Name::SymlinkDuring ? ::symlink(v.constData(), j.constData())
+                                                     : ::mkfifo(j.constData(), 0644);
+        ASSERT_EQ(rc, 0);
+      };
+    }
+    const QByteArray victimBytes = readFile(victim);
+    takeNotices();
+    setWriteObserver(&plant);
+    std::unique_ptr<Table> t;
+    EXPECT_NO_THROW(t = Table::open(base(), false));
+    setWriteObserver(nullptr);
+    EXPECT_FALSE(plant.now) << "the write-back wrote nothing";
+    const QStringList told = takeNotices();
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.join('\n').contains(aside())) << told.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo(jrn()).exists() || QFileInfo(jrn()).isSymLink());
+    EXPECT_EQ(readFile(victim), victimBytes) << "written through the other name";
+    ASSERT_TRUE(t);
+    t.reset();
+    const Seen s = seen(base());
+    EXPECT_EQ(s.rows, start);
+    expectReadersAgree(s);
   }
 }
 
