@@ -280,6 +280,19 @@ TEST_F(Opening, AMissingIndexIsRebuiltAndANewEntryWaitsForIt) {
   expectTagSound(*dbf::area("ART"), baze("ART.cdx"), 4);
 }
 
+// One save of the store: record 2 given a new id and a long document, and a
+// new row, as one group.
+void changeTwoRows(dbf::Table& t) {
+  t.beginGroup();
+  t.go(2);
+  ASSERT_TRUE(t.lock());
+  t.put("INV_ID", id20(9999));
+  t.put("XML", QString("<Invoice>izmenjen</Invoice>").repeated(40));
+  ASSERT_TRUE(t.appendBlank());
+  t.put("INV_ID", id20(5000));
+  t.endGroup();
+}
+
 // Deleting a damaged index is the usual remedy; a journal of a save cut
 // short beside the table puts the records and memos back and leaves the
 // index to the opening, which builds it anew.
@@ -293,14 +306,7 @@ TEST_F(Opening, ADeletedIndexBesideTheJournalOfACutSaveIsBuiltAnew) {
     ASSERT_TRUE(t);
     dbf::setWriteObserver(o);
     try {
-      t->beginGroup();
-      t->go(2);
-      ASSERT_TRUE(t->lock());
-      t->put("INV_ID", id20(9999));
-      t->put("XML", QString("<Invoice>izmenjen</Invoice>").repeated(40));
-      ASSERT_TRUE(t->appendBlank());
-      t->put("INV_ID", id20(5000));
-      t->endGroup();
+      changeTwoRows(*t);
     } catch (const dbf::DbfError&) {
     }
     dbf::setWriteObserver(nullptr);
@@ -366,14 +372,7 @@ TEST_F(Opening, ADeletedIndexBesideTheJournalOfAWholeSaveKeepsTheSave) {
     auto t = dbf::Table::open(baze("INVOICE"), false);
     ASSERT_TRUE(t);
     dbf::setWriteObserver(&synced);
-    t->beginGroup();
-    t->go(2);
-    ASSERT_TRUE(t->lock());
-    t->put("INV_ID", id20(9999));
-    t->put("XML", QString("<Invoice>izmenjen</Invoice>").repeated(40));
-    ASSERT_TRUE(t->appendBlank());
-    t->put("INV_ID", id20(5000));
-    t->endGroup();
+    ASSERT_NO_FATAL_FAILURE(changeTwoRows(*t));
     dbf::setWriteObserver(nullptr);
     after = rows(*t);
   }

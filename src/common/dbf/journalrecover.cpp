@@ -57,7 +57,12 @@ void readCurrent(const std::function<QString(int)>& slotPath, Current* c) {
 // Every byte an entry keeps holds what the save found there or what it left
 // there (the index's counter aside, which a write-back moves on its own): a
 // save cut at any point, or a write-back cut at any point, leaves no other.
-bool bytesMatch(const Parsed& p, File& j, const Current& c, bool dropIndex) {
+// Calls each(e, now, old, written) for every kept entry (the index's left
+// out when dropIndex): the bytes its range holds now, and the old and the
+// written bytes the journal keeps for it. False as soon as one call is, or
+// a range lies outside its file.
+template <typename F>
+bool everyEntry(const Parsed& p, File& j, const Current& c, bool dropIndex, F&& each) {
   QByteArray both;
   for (const Entry& e : p.entries) {
     if (e.slot == Journal::Cdx && dropIndex) continue;
@@ -66,14 +71,21 @@ bool bytesMatch(const Parsed& p, File& j, const Current& c, bool dropIndex) {
     both.resize(qsizetype(2 * e.len));
     j.readAt(both.data(), 2 * e.len, e.pos);
     const auto* old = reinterpret_cast<const uint8_t*>(both.constData());
-    const uint8_t* written = old + e.len;
-    for (int64_t i = 0; i < e.len; ++i) {
-      const int64_t at = e.off + i;
-      if (e.slot == Journal::Cdx && at >= kCounterAt && at < kCounterAt + 4) continue;
-      if (now[i] != old[i] && now[i] != written[i]) return false;
-    }
+    if (!each(e, now, old, old + e.len)) return false;
   }
   return true;
+}
+
+bool bytesMatch(const Parsed& p, File& j, const Current& c, bool dropIndex) {
+  return everyEntry(p, j, c, dropIndex,
+                    [](const Entry& e, const uint8_t* now, const uint8_t* old, const uint8_t* written) {
+                      for (int64_t i = 0; i < e.len; ++i) {
+                        const int64_t at = e.off + i;
+                        if (e.slot == Journal::Cdx && at >= kCounterAt && at < kCounterAt + 4) continue;
+                        if (now[i] != old[i] && now[i] != written[i]) return false;
+                      }
+                      return true;
+                    });
 }
 
 // Whether the journal belongs to the files as they are: a state its save can
@@ -141,16 +153,9 @@ bool complete(const Parsed& p, File& j, const Current& c, bool dropIndex) {
   }
   if ((s.present & (1u << Journal::Cdx)) && !dropIndex && (!c.counterRead || c.counter != s.counterAfter))
     return false;
-  QByteArray both;
-  for (const Entry& e : p.entries) {
-    if (e.slot == Journal::Cdx && dropIndex) continue;
-    const uint8_t* now = c.files[e.slot]->view(e.off, e.len);
-    if (!now) return false;
-    both.resize(qsizetype(2 * e.len));
-    j.readAt(both.data(), 2 * e.len, e.pos);
-    if (std::memcmp(now, both.constData() + e.len, size_t(e.len)) != 0) return false;
-  }
-  return true;
+  return everyEntry(p, j, c, dropIndex, [](const Entry& e, const uint8_t* now, const uint8_t*, const uint8_t* written) {
+    return std::memcmp(now, written, size_t(e.len)) == 0;
+  });
 }
 
 // Marks the journal j empty and syncs it: its save is whole on the disk.
