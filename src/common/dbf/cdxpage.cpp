@@ -208,10 +208,10 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
   if (out.left != kNoPage) out.left = int64_t(le32(b + 4));
   if (out.right != kNoPage) out.right = int64_t(le32(b + 8));
   out.keyLen = keyLen;
-  out.keys.resize(size_t(n) * keyLen);
-  out.recs.resize(size_t(n));
   out.childs.clear();
   if (!out.leaf()) {
+    out.keys.resize(size_t(n) * keyLen);
+    out.recs.resize(size_t(n));
     if (!interiorValid(b, keyLen, n)) return false;
     out.childs.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -222,8 +222,12 @@ bool decodePage(const uint8_t* b, int keyLen, Page& out) {
     }
     return true;
   }
+  // The count as the walk reads it: another copy may be writing the page
+  // (the read is then done again), so it is read once, not once a use.
   LeafHead h;
   if (!leafHead(b, h)) return false;
+  out.keys.resize(size_t(h.n) * keyLen);
+  out.recs.resize(size_t(h.n));
   uint8_t* keys = out.keys.data();
   uint32_t* recs = out.recs.data();
   return walkLeaf(
