@@ -31,11 +31,32 @@ inline QByteArray smallDocument(const char* issue = "2024-03-05", const char* du
          "</cbc:DueDate>\r\n</Invoice>\r\n";
 }
 
-// Runs step on the first modal dialog titled title, once it is up.
+// Counts the tests started since the first call (a test run again counts
+// again), so that nothing a test left waiting acts in the next.
+inline int testRun() {
+  static int run = 0;
+  static const bool counting = [] {
+    struct Count : ::testing::EmptyTestEventListener {
+      void OnTestStart(const ::testing::TestInfo&) override { ++run; }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Count);
+    return true;
+  }();
+  (void)counting;
+  return run;
+}
+
+// Runs step on the first modal dialog titled title, once it is up, within
+// the test that asked for it (step may hold that test's locals).
 inline void onDialog(const QString& title, std::function<void(QDialog*)> step) {
   auto* poll = new QTimer;
   poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, title, step] {
+  QObject::connect(poll, &QTimer::timeout, [poll, title, step, test = testRun()] {
+    if (testRun() != test) {
+      poll->stop();
+      poll->deleteLater();
+      return;
+    }
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!d || d->windowTitle() != title) return;
     poll->stop();
@@ -43,7 +64,7 @@ inline void onDialog(const QString& title, std::function<void(QDialog*)> step) {
     step(d);
   });
   poll->start();
-  // No poller outlives its test.
+  // Nor does one outlive a minute.
   QTimer::singleShot(60000, poll, [poll] { poll->deleteLater(); });
 }
 
