@@ -106,13 +106,13 @@ QString EFM_ERR_SLANJE(const CurlExit& exit) {
 bool EFM_IZVRSI(const EfmCall& call, const EfmAccount& account, QByteArray* answer, CurlExit* exit,
                 int* httpStatus) {
   if (httpStatus) *httpStatus = 0;
-  // A call refused here is not run; the caller's account of it names why.
+  // A call refused here is not run. A caller that takes its account tells
+  // why itself (once); for any other the refusal is told here.
   auto refuse = [exit](const QString& why) {
-    if (exit) {
-      *exit = CurlExit{};
-      exit->problem = why;
-    }
-    return MSG(why);
+    if (!exit) return MSG(why);
+    *exit = CurlExit{};
+    exit->problem = why;
+    return false;
   };
   if (!CURL_HOST_OK(account.host, true))
     return refuse(QStringLiteral("Neispravan naziv servera eFaktura: '") + account.host + u'\'');

@@ -175,7 +175,7 @@ QString actionCallFailed(Akcija a, qint64 id, const CurlExit& exit) {
                .arg(akcijaNaziv(a))
                .arg(id) +
            checkBeforeRepeating(a, id);
-  QString text = EFM_ERR_CURL();
+  QString text = EFM_ERR_CURL(exit);
   if (exit.lockBusy) text += QString::fromUtf8("\nDruga kopija programa iz ovog foldera predugo čeka odgovor servera.");
   return text + QStringLiteral("\nZahtev za %1 dokumenta Id %2 nije poslat.").arg(akcijaNaziv(a)).arg(id);
 }

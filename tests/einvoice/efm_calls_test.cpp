@@ -142,11 +142,17 @@ TEST(EfmCallTest, HostComesFromTheSettingsAndMustBeAHostName) {
     boxes.shown.clear();
     EXPECT_FALSE(EFM_IZVRSI(efm::idsCall("I"), efmAccount("K", false))) << bad;
     EXPECT_EQ(boxes.shown.size(), 1) << bad;
-    // A caller that tells the failure itself (a day of a period) names the host too.
+    // A caller that tells the failure itself (a day of a period) gets the
+    // reason to tell, and nothing is told twice.
     CurlExit exit;
     exit.problem = "stale";
+    boxes.shown.clear();
     EXPECT_FALSE(EFM_IZVRSI(efm::idsCall("I"), efmAccount("K", false), nullptr, &exit)) << bad;
     EXPECT_EQ(exit.problem, QString("Neispravan naziv servera eFaktura: '") + bad + "'");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << bad;
+    // Through the calls' common runner: one box, the caption and the reason.
+    EXPECT_FALSE(efm::run(efm::idsCall("I"), efmAccount("K", false), nullptr)) << bad;
+    EXPECT_EQ(boxes.texts(), QStringList{CURL_ERR() + u'\n' + exit.problem}) << bad;
     EXPECT_FALSE(exit.requestSent) << bad;
     EXPECT_FALSE(QFile::exists(app.path() + "/TMP/CURLUJ.BAT")) << bad;
   }
