@@ -51,6 +51,8 @@ int CURL_HTTP_STATUS(const QByteArray& headers) {
 }
 
 QString CURL_RAZLOG(const CurlExit& exit, int httpStatus) {
+  // A call refused or stopped before its end carries its own reason.
+  if (!exit.problem.isEmpty()) return exit.problem;
   if (exit.lockBusy) return QString::fromUtf8("Druga kopija programa iz ovog foldera predugo čeka odgovor servera.");
   if (exit.tunnelOnly && (exit.code == 52 || exit.code == 56))
     return httpStatus ? QString::fromUtf8("Proxy server nije otvorio vezu sa serverom (HTTP %1).").arg(httpStatus)

@@ -46,12 +46,17 @@ bool viaCurl(const QString& address, QString* page, QString* error) {
   const CallFilesLock hold(record);
   QByteArray bytes;
   CurlExit exit;
-  exit.lockBusy = !hold.held() && hold.busy();
-  if (!hold.held() || !CURL_RUN(record, lines, answer, limits(), &exit, &bytes) || bytes.isEmpty()) {
+  bool ran = false;
+  if (hold.held()) {
+    ran = CURL_RUN(record, lines, answer, limits(), &exit, &bytes);
+  } else {
+    exit.lockBusy = hold.busy();
+    if (!exit.lockBusy) exit.problem = hold.problem();
+  }
+  if (!ran || bytes.isEmpty()) {
     // The caption, then why in the program's words.
     *error = NBS_ERR_CURL() + u'\n' +
-             (hold.held() && exit.code == 0 ? QString::fromUtf8("Server je vratio praznu stranu.")
-                                             : CURL_RAZLOG(exit, headers.status()));
+             (ran ? QString::fromUtf8("Server je vratio praznu stranu.") : CURL_RAZLOG(exit, headers.status()));
     return false;
   }
   // Used as it came: the values taken from it are decoded when the page is read.

@@ -118,7 +118,7 @@ void MyKORVANMAN::PREUZMI_PERIOD() {
         CurlExit exit;
         if (!runList(efm::changesCall(cUI, day), company.key, testMode, &answer, &exit)) {
           // The reason on the day's line, after the call's caption.
-          QString why = exit.problem.isEmpty() ? CURL_RAZLOG(exit) : exit.problem;
+          QString why = CURL_RAZLOG(exit);
           failures << DTOC(day) + QStringLiteral(": ") + EFM_ERR_CURL() + u' ' + why.replace(u'\n', u' ');
           continue;
         }

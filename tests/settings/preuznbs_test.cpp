@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "common/apppath.h"
 #include "common/curl.h"
 #include "settings/httpget.h"
 #include "settings/preuznbs.h"
@@ -255,6 +256,20 @@ TEST_F(NbsCurl, WithoutANetworkTheReasonIsNamed) {
     EXPECT_FALSE(l.ok);
     EXPECT_EQ(l.error, NBS_ERR_CURL() + u'\n' + c.reason);
   }
+}
+
+// A call that cannot start names what stopped it, not an empty page: here a
+// folder stands where the answer file goes.
+TEST_F(NbsCurl, ACallThatCannotStartNamesWhy) {
+  serve(test::PeerAnswer::html(kPage));
+  const QString answer = GETAPPPATH() + "odg.xml";
+  ASSERT_TRUE(QDir().mkpath(answer + "/inside"));
+  Lookup l;
+  l.run();
+  EXPECT_FALSE(l.ok);
+  EXPECT_TRUE(l.error.startsWith(NBS_ERR_CURL() + QString::fromUtf8("\nNe može se obrisati fajl ") + answer + ": "))
+      << l.error.toStdString();
+  QDir(answer).removeRecursively();
 }
 
 TEST_F(NbsCurl, OnlyTheWordFaultFailsAndThePageIsTheError) {
