@@ -202,7 +202,11 @@ MyQTW* MyQTW::of(const QMdiSubWindow* sub) {
 bool MyQTW::closeAll(QMdiArea* area) {
   if (!area) return true;
   QList<QPointer<MyQTW>> agreed;
-  for (QMdiSubWindow* s : area->subWindowList()) {
+  // A question's box runs events: a window asked before may be gone by the next.
+  QList<QPointer<QMdiSubWindow>> subs;
+  for (QMdiSubWindow* s : area->subWindowList()) subs << s;
+  for (const QPointer<QMdiSubWindow>& s : subs) {
+    if (!s) continue;
     QPointer<MyQTW> w = of(s);
     if (!w || w->closing_ || !w->bPRE_ESC) continue;
     area->setActiveSubWindow(s);  // the question is about the window in front
