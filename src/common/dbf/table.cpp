@@ -304,7 +304,9 @@ QString Table::entryFault(const TagState& t, const KeyPos& p, bool* shown) {
 bool Table::stopsOn(const TagState& t, const KeyPos& p) {
   bool shown = false;
   QString fault = entryFault(t, p, &shown);
-  if (!fault.isEmpty() && !exclusive_) {
+  // While this open saves (a group among others) it holds the save lock
+  // itself: nobody else is saving, and locking again here would give it up.
+  if (!fault.isEmpty() && !exclusive_ && !group_ && !journal_.active()) {
     // Another open may be saving: an append's entry goes in before the
     // header counts its record, a new key before the record has it. The save
     // holds the save lock, and under that lock the index and the records
