@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 #include "common/apppath.h"
 #include "common/curl.h"
 #include "common/curlwhy.h"
@@ -135,6 +137,18 @@ bool EFM_JE_ID(const QString& text) {
   for (const QChar c : text)
     if (c < u'0' || c > u'9') return false;
   return true;
+}
+
+qint64 EFM_JSON_ID(const QJsonValue& v) {
+  constexpr qint64 kLimit = 9'000'000'000'000'000;
+  if (v.isDouble()) {
+    const double d = v.toDouble();
+    return d >= 1 && d < double(kLimit) && std::floor(d) == d ? qint64(d) : 0;
+  }
+  if (!v.isString() || !EFM_JE_ID(v.toString())) return 0;
+  bool ok = false;
+  const qint64 id = v.toString().toLongLong(&ok);
+  return ok && id >= 1 && id < kLimit ? id : 0;
 }
 
 std::optional<QJsonValue> EFM_JSON_DECODE(const QByteArray& answer) {

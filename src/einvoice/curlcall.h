@@ -90,6 +90,12 @@ QString EFM_MOZDA_REGISTROVAN();
 // A whole number written as digits (no sign, no blanks, at most 19 digits):
 // the only form in which ids go into paths and bodies.
 bool EFM_JE_ID(const QString& text);
+// An e-invoice id as an answer gives it: a whole number from 1 to below
+// 9.0e15 (a JSON number holds it exactly, and the store's field takes it),
+// as a JSON number or as a text of ASCII digits (leading zeros allowed); 0
+// when the value is none. The one rule by which a send takes an id as
+// registered and the store records it.
+qint64 EFM_JSON_ID(const QJsonValue& v);
 // Decodes a whole answer as JSON, a bare number, text or literal included;
 // nothing when it is not JSON.
 std::optional<QJsonValue> EFM_JSON_DECODE(const QByteArray& answer);

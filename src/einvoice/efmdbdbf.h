@@ -146,7 +146,7 @@ bool EFMDB_UZMI_IZ_BAZE(const QVariant& server, const EfmdbSlog& row, qint64* id
 // What recording a sent invoice came to.
 struct EfmdbUpis {
   enum Ishod {
-    Upisan,         // recorded (also after a failure that showed its own message and recorded nothing)
+    Upisan,         // recorded
     TudjiDokument,  // the id's row holds another document: the answer is not this send's
     NijeUpisan,     // the store did not take it (not opened, locked, not written)
   } ishod = Upisan;
@@ -160,8 +160,8 @@ struct EfmdbUpis {
 // document number is left as it is (TudjiDokument). A store that cannot be
 // opened or written, a row locked by another copy, or any engine error is
 // NijeUpisan with its text, shown by nothing here: the caller tells it with
-// the invoice's id. An answer that is no JSON or lacks InvoiceId or Status is
-// told here and records nothing.
+// the invoice's id. So is an answer that is no JSON, lacks InvoiceId or
+// Status, or whose InvoiceId is no id by EFM_JSON_ID (einvoice/curlcall.h).
 EfmdbUpis EFMDB_OK_ODGOVOR_U_BAZU(const QVariant& server, const QString& xmlPath, const QString& answer,
                                   const MyERACUN& record);
 

@@ -1,7 +1,7 @@
 // Recording a sent invoice from its status answer.
 #include "common/files.h"
-#include "common/msg.h"
 #include "common/texthelp.h"
+#include "einvoice/curlcall.h"
 #include "einvoice/efm_status.h"
 #include "einvoice/efmdbdbf.h"
 #include "einvoice/efmdbdbf_internal.h"
@@ -10,28 +10,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cmath>
 
 namespace korvan {
 namespace {
 
 QString answerError(const QString& what) { return QString::fromUtf8("Greška pri obradi odgovora servera: ") + what; }
-
-// InvoiceId as a whole positive number (a JSON number or a text of digits); 0 otherwise.
-qint64 invoiceId(const QJsonValue& v) {
-  if (v.isDouble()) {
-    const double d = v.toDouble();
-    return d >= 1 && d < 9.0e15 && std::floor(d) == d ? qint64(d) : 0;
-  }
-  if (v.isString()) {
-    const QString s = v.toString().trimmed();
-    bool ok = !s.isEmpty();
-    for (QChar c : s) ok = ok && c.isDigit() && c.unicode() < 128;
-    const qint64 id = ok ? s.toLongLong(&ok) : 0;
-    return ok && id > 0 ? id : 0;
-  }
-  return 0;
-}
 
 QString otherDocument(qint64 id, const QString& held, const QString& mine) {
   return QString::fromUtf8("Server je za ovaj fajl vratio Id %1, a pod tim Id je u bazi dokument broj %2, a ne %3!\n"
@@ -85,27 +68,19 @@ EfmdbUpis recordSend(qint64 id, const QString& status, const QByteArray& xml, co
 
 EfmdbUpis EFMDB_OK_ODGOVOR_U_BAZU(const QVariant&, const QString& xmlPath, const QString& answer,
                                   const MyERACUN& record) {
+  // An answer the store cannot take records nothing, and says why to the
+  // caller, which tells it as a send that was not recorded.
+  const auto refused = [](const QString& why) { return EfmdbUpis{EfmdbUpis::NijeUpisan, answerError(why)}; };
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &err);
-  if (err.error != QJsonParseError::NoError || doc.isNull()) {
-    MSG(answerError("Odgovor nije JSON fajl!"));
-    return {};
-  }
+  if (err.error != QJsonParseError::NoError || doc.isNull()) return refused("Odgovor nije JSON fajl!");
   const QJsonObject o = doc.object();
   for (const char* tag : {"InvoiceId", "Status"})
-    if (!o.contains(QLatin1String(tag))) {
-      MSG(answerError(QString("Ne postoji tag '%1'!").arg(tag)) + efm::serverSaid(answer.toUtf8(), true));
-      return {};
-    }
-  const qint64 id = invoiceId(o.value("InvoiceId"));
-  if (id <= 0) {
-    MSG(answerError("Neispravan tag 'InvoiceId'!"));
-    return {};
-  }
-  if (!o.value("Status").isString()) {
-    MSG(answerError("Neispravan tag 'Status'!"));
-    return {};
-  }
+    if (!o.contains(QLatin1String(tag)))
+      return refused(QString("Ne postoji tag '%1'!").arg(tag) + efm::serverSaid(answer.toUtf8(), true));
+  const qint64 id = EFM_JSON_ID(o.value("InvoiceId"));
+  if (id <= 0) return refused("Neispravan tag 'InvoiceId'!");
+  if (!o.value("Status").isString()) return refused("Neispravan tag 'Status'!");
   const QString status = EFM_PREVEDI_STATUS(o.value("Status").toString());
   QByteArray xml;
   READ_FILE(xmlPath, &xml);  // a missing document is reported; the row is still recorded

@@ -9,8 +9,6 @@
 
 #include <atomic>
 
-#include <cmath>
-
 #include "common/dates.h"
 #include "common/files.h"
 #include "common/msg.h"
@@ -70,17 +68,8 @@ QString jsonText(const QJsonValue& v) {
 }
 
 QString jsonId(const QJsonValue& v) {
-  if (v.isString()) {
-    // Written again as a plain number: "0012" would make invalid JSON in the
-    // recorded answer, and a text past the 64-bit range names no invoice.
-    bool ok = false;
-    const qint64 n = v.toString().toLongLong(&ok);
-    return EFM_JE_ID(v.toString()) && ok ? QString::number(n) : QString();
-  }
-  if (!v.isDouble()) return QString();
-  const double d = v.toDouble();
-  if (!(d >= 0) || d > 9.007199254740992e15 || std::floor(d) != d) return QString();
-  return QString::number(static_cast<qint64>(d));
+  const qint64 id = EFM_JSON_ID(v);
+  return id > 0 ? QString::number(id) : QString();
 }
 
 UploadVerdict classifyUpload(const QByteArray& answer, int httpStatus) {
@@ -122,8 +111,7 @@ QString idOfCutUpload(const QByteArray& answer) {
       QStringLiteral(R"re("SalesInvoiceId"\s*:\s*(?:"(\d{1,15})"|(\d{1,15}))\s*[,}])re"));
   const QRegularExpressionMatch m = named.match(QString::fromUtf8(answer));
   if (!m.hasMatch()) return QString();
-  const QString digits = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-  return QString::number(digits.toLongLong());
+  return jsonId(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
 }
 
 StatusVerdict classifyStatus(const QByteArray& answer) {

@@ -127,6 +127,8 @@ TEST_F(Send, ALockedRowIsReportedAndLeftAsItWas) {
   EXPECT_FALSE(dbf::isUsed("INVOICE"));
 }
 
+// The caller tells these as a send that was not recorded, with the reason:
+// none of them may read as recorded, and none shows a box of its own.
 TEST_F(Send, AnswersThatCannotBeRecordedSayWhyAndRecordNothing) {
   const struct {
     const char* answer;
@@ -145,11 +147,18 @@ TEST_F(Send, AnswersThatCannotBeRecordedSayWhyAndRecordNothing) {
       {R"({"InvoiceId": "5 OR 1", "Status": "Sent"})", "Greška pri obradi odgovora servera: Neispravan tag 'InvoiceId'!"},
       {R"({"InvoiceId": -3, "Status": "Sent"})", "Greška pri obradi odgovora servera: Neispravan tag 'InvoiceId'!"},
       {R"({"InvoiceId": 5, "Status": null})", "Greška pri obradi odgovora servera: Neispravan tag 'Status'!"},
+      {R"({"InvoiceId": 0, "Status": "Sent"})", "Greška pri obradi odgovora servera: Neispravan tag 'InvoiceId'!"},
+      {R"({"InvoiceId": 9.0e15, "Status": "Sent"})", "Greška pri obradi odgovora servera: Neispravan tag 'InvoiceId'!"},
+      {R"({"InvoiceId": "9000000000000000", "Status": "Sent"})",
+       "Greška pri obradi odgovora servera: Neispravan tag 'InvoiceId'!"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
     boxes.shown.clear();
-    EFMDB_OK_ODGOVOR_U_BAZU({}, xml, u8(c.answer), record);
-    EXPECT_EQ(boxes.texts(), QStringList{u8(c.message)}) << c.answer;
+    const EfmdbUpis u = EFMDB_OK_ODGOVOR_U_BAZU({}, xml, u8(c.answer), record);
+    EXPECT_EQ(u.ishod, EfmdbUpis::NijeUpisan);
+    EXPECT_EQ(u.razlog, u8(c.message));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
   }
   EXPECT_TRUE(rows("INVOICE", {"INV_ID"}).isEmpty());
 }

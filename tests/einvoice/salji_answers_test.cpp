@@ -60,6 +60,16 @@ TEST(SendAnswerTest, UploadAnswers) {
       {R"({"SalesInvoiceId":1.5})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":1.5})" + " (HTTP 200)" + may},
       {R"({"SalesInvoiceId":-3})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":-3})" + " (HTTP 200)" + may},
       {R"({"SalesInvoiceId":null})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":null})" + " (HTTP 200)" + may},
+      // Ids the store would not take are no registration either.
+      {R"({"SalesInvoiceId":0})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":0})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":"000"})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":"000"})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":9.0e15})", 200, UploadVerdict::Uncertain, "", noId + R"({"SalesInvoiceId":9.0e15})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":"9000000000000000"})", 200, UploadVerdict::Uncertain, "",
+       noId + R"({"SalesInvoiceId":"9000000000000000"})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":9007199254740992})", 200, UploadVerdict::Uncertain, "",
+       noId + R"({"SalesInvoiceId":9007199254740992})" + " (HTTP 200)" + may},
+      {R"({"SalesInvoiceId":8999999999999999})", 200, UploadVerdict::Registered, "8999999999999999", ""},
+      {R"({"SalesInvoiceId":1})", 200, UploadVerdict::Registered, "1", ""},
       {"", 200, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 200)" + may},
       {"<html>502</html>", 502, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 502)" + may},
       {"<html>Forbidden</html>", 403, UploadVerdict::Uncertain, "", kNotJson + " (HTTP 403)" + may},
@@ -73,6 +83,23 @@ TEST(SendAnswerTest, UploadAnswers) {
     EXPECT_EQ(v.invoiceId, c.id);
     EXPECT_EQ(v.message, c.message);
   }
+}
+
+// An answer cut off after its id: the id counts only when it is whole and
+// one the store takes.
+TEST(SendAnswerTest, CutUploadAnswers) {
+  const struct {
+    const char* answer;
+    const char* id;
+  } cases[] = {
+      {R"({"SalesInvoiceId":4711,"Mess)", "4711"},
+      {R"({"SalesInvoiceId": "4711" , "Mess)", "4711"},
+      {R"({"SalesInvoiceId":47)", ""},
+      {R"({"SalesInvoiceId":0,"Mess)", ""},
+      {R"({"SalesInvoiceId":"000","Mess)", ""},
+      {R"({"SalesInvoiceId":900000000000000,"Mess)", "900000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(salji::idOfCutUpload(c.answer), c.id) << c.answer;
 }
 
 TEST(SendAnswerTest, StatusAnswers) {
@@ -89,6 +116,8 @@ TEST(SendAnswerTest, StatusAnswers) {
       {R"({"InvoiceId":123})", StatusVerdict::Good, false, ""},
       {R"({"InvoiceId":123,"Status":""})", StatusVerdict::Good, false, ""},
       {R"({"InvoiceId":12.5,"Status":"Sent"})", StatusVerdict::Good, false, ""},
+      {R"({"InvoiceId":0,"Status":"Sent"})", StatusVerdict::Good, false, ""},
+      {R"({"InvoiceId":9.0e15,"Status":"Sent"})", StatusVerdict::Good, false, ""},
       {"{}", StatusVerdict::Good, false, ""},
       {R"({"ErrorCode":"E","Message":"Ne postoji"})", StatusVerdict::ServerError, false, "Ne postoji"},
       {R"({"ErrorCode":"E404"})", StatusVerdict::ServerError, false, "E404"},

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "einvoice/salji_fixture.h"
+#include "einvoice/ui/er_salji_internal.h"
+#include "einvoice/ui/invoicesend.h"
 #include "support/rootrights.h"
 
 namespace korvan::test {
@@ -182,6 +184,25 @@ TEST_F(SendTest, AnAnswerThatNamesAnotherInvoiceIsNotSuccess) {
     EXPECT_FALSE(QFile::exists(record.cFN_XML_FULL + ".txt"));
     EXPECT_EQ(answers, c.refusal.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(c.status)});
   }
+  EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
+// An id the store does not take (past what a JSON number holds exactly)
+// never reads as recorded: red, the reason, and the way to bring it in later.
+TEST_F(SendTest, AnIdTheStoreRefusesIsRedWithTheGuidance) {
+  const QString id = QStringLiteral("9000000000000001");
+  peer.script("GET", "sales-invoice", {PeerAnswer::json(R"({"InvoiceId":9000000000000001,"Status":"Sent"})")});
+  StatusOutcome shown;
+  finishStatus(shown);
+  EXPECT_FALSE(DIJALOG_STATUS(QApplication::font(), efmAccount(QStringLiteral("K"), false), id, record.cFN_XML_FULL,
+                              recordInStore(record)));
+  EXPECT_TRUE(shown.text.startsWith(
+      QString::fromUtf8("XML fajl je registrovan pod Id %1, ali nije upisan u lokalnu bazu!\n").arg(id)))
+      << shown.text.toStdString();
+  EXPECT_TRUE(shown.text.contains(QString::fromUtf8("Neispravan tag 'InvoiceId'")));
+  EXPECT_TRUE(shown.text.contains(QString::fromUtf8("Preuzmite ga u 'Upravljanje eFakturama'")));
+  EXPECT_EQ(shown.light, ":/res/crveno.png");
+  EXPECT_EQ(shown.button, "Razumem");
   EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
