@@ -22,6 +22,23 @@ NoWaitDisplay& noDisplay() {
 
 WaitDisplay* current = nullptr;
 int depth = 0;  // blockers of the main thread alive now
+// The last press on a window went to a stop control: the release that ends
+// it goes through too, wherever the pointer is by then, so that the control
+// is not left held down. (What a window passes on is filtered again at the
+// widget it reaches, so a release passed here moves nothing else.)
+bool pressPassed = false;
+
+// A mouse event sent to a top-level window, which hands it on to the
+// control under the pointer: true when it is for a stop control.
+bool passesToStop(QObject* watched, QEvent* e) {
+  if (!watched->isWindowType() || !onMainThread()) return false;
+  const bool onStop = waitDisplay().stopUnderPointer(watched, e);
+  if (e->type() != QEvent::MouseButtonRelease) {
+    pressPassed = onStop;
+    return onStop;
+  }
+  return onStop || pressPassed;
+}
 
 // The stoppable waits of the main thread alive now, innermost last.
 QList<StoppableWait*>& stoppable() {
@@ -84,6 +101,7 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
       if (watched->property(kClickableDuringWait).toBool()) return false;
+      if (passesToStop(watched, e)) return false;
       [[fallthrough]];
     case QEvent::KeyPress:
       if (e->type() == QEvent::KeyPress && onMainThread() && waitDisplay().stopKey(watched, e)) {

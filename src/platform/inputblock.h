@@ -18,9 +18,12 @@ namespace korvan::platform {
 
 // A widget whose property of this name is true still takes mouse clicks
 // while input is dropped, and the wait display leaves it enabled; Esc in its
-// window, and Space or Enter on it, click it (the wait display's stopKey()). Only for a control whose
-// click does nothing but note the user's wish to stop and call stopWaits()
-// (the progress box's "Prekid").
+// window, and Space or Enter on it, click it (the wait display's stopKey()).
+// A pointer's press reaches its top-level window first: one there that lands
+// on such a widget goes through (the wait display's stopUnderPointer()), and
+// so does the release that ends it. Only for a control whose click does
+// nothing but note the user's wish to stop and call stopWaits() (the
+// progress box's "Prekid").
 inline constexpr char kClickableDuringWait[] = "korvanClickableDuringWait";
 
 // A wait that the user may stop: while one lives on the main thread,
@@ -70,6 +73,10 @@ class WaitDisplay {
   // widget): true when the display took it as the user's stop (Esc on a
   // window with a control clickable during the wait, which it clicked).
   virtual bool stopKey(QObject* /*receiver*/, QEvent* /*keyPress*/) { return false; }
+  // A mouse press, release or double click sent to a top-level window while
+  // input is dropped: true when, at its position, the window shows a control
+  // clickable during the wait (kClickableDuringWait), visible and enabled.
+  virtual bool stopUnderPointer(QObject* /*window*/, QEvent* /*mouseEvent*/) { return false; }
 };
 
 // True when a QCoreApplication exists and this is its thread.

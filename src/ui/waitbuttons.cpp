@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -19,6 +20,16 @@ namespace {
 bool takesClicks(const QWidget* w) {
   if (w->property(platform::kClickableDuringWait).toBool()) return false;
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QMenuBar*>(w);
+}
+
+// The top-level widget of a receiver: itself or its window when a widget,
+// the widget shown in it when a top-level window.
+QWidget* windowOf(QObject* receiver) {
+  if (auto* w = qobject_cast<QWidget*>(receiver)) return w->window();
+  if (!receiver->isWindowType()) return nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle() == receiver) return top;
+  return nullptr;
 }
 
 class DisabledButtons : public QObject, public platform::WaitDisplay {
@@ -70,13 +81,7 @@ class DisabledButtons : public QObject, public platform::WaitDisplay {
     // Space and Enter press the button that has the focus, as they would outside a wait.
     const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (!escape && !press) return false;
-    QWidget* window = nullptr;
-    if (auto* w = qobject_cast<QWidget*>(receiver)) {
-      window = w->window();
-    } else if (receiver->isWindowType()) {
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->windowHandle() == receiver) window = top;
-    }
+    QWidget* window = windowOf(receiver);
     if (!window) return false;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
       if (b->window() != window || !b->property(platform::kClickableDuringWait).toBool() || !b->isVisible() ||
@@ -85,6 +90,16 @@ class DisabledButtons : public QObject, public platform::WaitDisplay {
       if (!key->isAutoRepeat()) b->click();
       return true;
     }
+    return false;
+  }
+
+  bool stopUnderPointer(QObject* receiver, QEvent* e) override {
+    QWidget* window = windowOf(receiver);
+    if (!window) return false;
+    // A top-level widget's coordinates are its window's.
+    const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+    for (QWidget* w = window->childAt(at); w && w != window; w = w->parentWidget())
+      if (w->property(platform::kClickableDuringWait).toBool()) return w->isVisible() && w->isEnabled();
     return false;
   }
 

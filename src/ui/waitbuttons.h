@@ -12,7 +12,8 @@
 // are not announced to the widgets, so no editor finishes its editing because
 // a wait began. Esc in a window with a control that takes clicks during the
 // wait (the progress box's "Prekid") clicks that control, as do Space and
-// Enter when it has the focus; no other key acts.
+// Enter when it has the focus; no other key acts. A pointer's click reaches
+// that control as it does outside a wait; a click anywhere else does nothing.
 namespace korvan {
 
 // Makes the display the one in force (at start-up, and in tests that check it).

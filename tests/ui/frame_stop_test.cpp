@@ -27,6 +27,7 @@
 #include "platform/process.h"
 #include "support/child.h"
 #include "support/peer.h"
+#include "support/pointer.h"
 #include "ui/frame.h"
 #include "ui/waitbuttons.h"
 
@@ -56,7 +57,8 @@ class FrameStop : public ::testing::Test {
     installWaitDisplay();
   }
   // A GET of url through CURL_RUN while a progress box with "Prekid" is up;
-  // the box's button is clicked (a real mouse click) once ready() says so,
+  // the box's button is clicked (as a pointer clicks, on the box's window)
+  // once ready() says so,
   // or the key is pressed on the box's window (its button has the focus).
   bool callAndStopWhen(const QString& url, const std::function<bool()>& ready, CurlExit* exit,
                        QByteArray* answer, Qt::Key key = Qt::Key_unknown) {
@@ -70,7 +72,7 @@ class FrameStop : public ::testing::Test {
       poll.stop();
       clicked.start();
       if (key != Qt::Key_unknown) QTest::keyClick(box.oDlg->windowHandle(), key);
-      else QTest::mouseClick(box.obCANCEL, Qt::LeftButton);
+      else test::pointerClick(box.obCANCEL);
     });
     poll.start(20);
     const bool ran = CURL_RUN(app.path() + QStringLiteral("/TMP/CURLUJ.BAT"), lines, answerFile, kLimits, exit, answer);
@@ -168,7 +170,7 @@ TEST_F(FrameStop, PrekidOnTheWaitForAnotherCopysCallEndsTheWait) {
     if (!button || button->text() != QStringLiteral("Prekid")) return;
     poll.stop();
     shown = box->findChild<QLabel*>()->text();
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::pointerClick(button);
   });
   poll.start(20);
   CurlExit exit;

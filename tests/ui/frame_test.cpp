@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/pointer.h"
 #include "support/waitwhile.h"
 #include "ui/frame.h"
 #include "ui/waitbuttons.h"
@@ -140,7 +141,7 @@ TEST(MyFrame, PrekidIsTakenDuringACallsWait) {
   ASSERT_NO_FATAL_FAILURE(test::waitWhile([&] {
     stopEnabled = f.obCANCEL->isEnabled();
     otherEnabled = otherButton->isEnabled();
-    QTest::mouseClick(f.obCANCEL, Qt::LeftButton);
+    test::pointerClick(f.obCANCEL);
     QTest::mouseClick(otherButton, Qt::LeftButton);
   }));
   EXPECT_TRUE(stopEnabled);

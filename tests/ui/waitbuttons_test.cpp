@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@
 
 #include "platform/inputblock.h"
 #include "support/keys.h"
+#include "support/pointer.h"
 #include "support/waitwhile.h"
 #include "ui/waitbuttons.h"
 
@@ -144,6 +147,51 @@ TEST_F(WaitButtons, NestedWaitsAndWhatTheProgramChangesMeanwhile) {
   EXPECT_TRUE(stop->isEnabled());
   EXPECT_TRUE(off->isEnabled());
   EXPECT_EQ(window->focusWidget(), note);
+}
+
+// A pointer's click reaches a top-level window first. During a wait it goes
+// on to the control clickable during the wait ("Prekid"), and to nothing else
+// in that window; a press on "Prekid" released off it clicks nothing and does
+// not leave it held down. A nested wait passes the click as well.
+TEST_F(WaitButtons, APointersClickReachesOnlyTheStopControl) {
+  QWidget progress;
+  auto* lay = new QVBoxLayout(&progress);
+  auto* count = new QSpinBox;
+  count->setRange(0, 100);
+  count->setValue(5);
+  auto* prekid = new QPushButton(QStringLiteral("Prekid"));
+  prekid->setProperty(platform::kClickableDuringWait, true);
+  lay->addWidget(count);
+  lay->addWidget(prekid);
+  int stops = 0;
+  QObject::connect(prekid, &QPushButton::clicked, [&stops] { ++stops; });
+  progress.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+  // The spin box's up arrow, in the window.
+  const QPoint up = count->mapTo(&progress, QPoint(count->width() - 4, 3));
+
+  int afterDrag = -1, afterNested = -1;
+  bool leftDown = true;
+  int during = -1;
+  waitWhile([&] {
+    test::pointerPress(prekid);
+    test::pointerReleaseAt(&progress, test::centreInWindow(count));
+    afterDrag = stops;
+    leftDown = prekid->isDown();
+    QTest::mouseClick(progress.windowHandle(), Qt::LeftButton, Qt::NoModifier, up);
+    during = count->value();
+    waitWhile([&] { test::pointerClick(prekid); });
+    afterNested = stops;
+    test::pointerClick(prekid);
+  });
+  EXPECT_EQ(afterDrag, 0);
+  EXPECT_FALSE(leftDown);
+  EXPECT_EQ(during, 5) << "a click elsewhere in the window reached its control";
+  EXPECT_EQ(afterNested, 1);
+  EXPECT_EQ(stops, 2);
+  // Outside a wait the same click turns the spin box: it did land on it.
+  QTest::mouseClick(progress.windowHandle(), Qt::LeftButton, Qt::NoModifier, up);
+  EXPECT_EQ(count->value(), 6);
 }
 
 // Put in place with the window framework's plug; without it nothing changes.

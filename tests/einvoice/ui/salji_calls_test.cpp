@@ -13,6 +13,7 @@
 #include "einvoice/salji_fixture.h"
 #include "platform/inputblock.h"
 #include "support/child.h"
+#include "support/pointer.h"
 #include "support/qstringprint.h"
 #include "support/usercurlrc.h"
 #include "ui/waitbuttons.h"
@@ -175,19 +176,21 @@ TEST_F(SendCallTest, PrekidOnTheWaitForAnotherCopysCallIsNotSent) {
   waitForFile(ready);
   ASSERT_TRUE(QFileInfo::exists(ready));
   plug_callwait();
+  installWaitDisplay();
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* box = QApplication::activeModalWidget();
     auto* button = box ? box->findChild<QPushButton*>() : nullptr;
     if (!button || button->text() != QStringLiteral("Prekid")) return;
     poll.stop();
-    QTest::mouseClick(button, Qt::LeftButton);
+    pointerClick(button);
   });
   poll.start(20);
   confirm();
   const bool sent = send();
   poll.stop();
   setCallWaitView(nullptr);
+  platform::setWaitDisplay(nullptr);
   touch(stop);
   EXPECT_EQ(waitChild(holder), 0);
   EXPECT_FALSE(sent);
@@ -219,7 +222,7 @@ TEST_F(SendCallTest, PrekidOnAHungStatusCallEndsItAndKeepsTheRegisteredId) {
       if (!button || button->text() != QStringLiteral("Prekid")) return;
       clicked = true;
       if (byEsc) QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
-      else QTest::mouseClick(button, Qt::LeftButton);
+      else pointerClick(button);
     });
     poll.start(20);
     StatusOutcome status;
