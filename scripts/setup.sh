@@ -7,6 +7,8 @@ packages=(
   # build (Qt's cmake files look for the GL and Vulkan headers)
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
+  # tests: window-system events (a screen's size, a real wheel) through qpa/
+  qt6-base-private-dev
   # the program's own Serbian translation of Qt's texts (lrelease, Qt6LinguistTools)
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev

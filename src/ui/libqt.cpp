@@ -11,6 +11,7 @@
 #include "ui/dialogs_detail.h"
 #include "ui/lepiqale.h"
 #include "ui/msglink.h"
+#include "ui/reportbox.h"
 
 namespace korvan {
 
@@ -125,8 +126,9 @@ int QALERT(const QString& text, const QList<QAlertButton>& buttons, QWidget* par
 }
 
 void installUiDialogs() {
-  for (const BoxKind k : {BoxKind::Warning, BoxKind::Info, BoxKind::YesNo, BoxKind::YesNoCancel, BoxKind::Error})
+  for (const BoxKind k : {BoxKind::Warning, BoxKind::Info, BoxKind::YesNo, BoxKind::YesNoCancel})
     setBoxShower(k, showMessageBox);
+  setBoxShower(BoxKind::Error, detail::showReportBox);
   setBoxShower(BoxKind::Choice, showChoice);
   setBoxShower(BoxKind::Link, detail::showLinkDialog);
 }
