@@ -12,6 +12,8 @@ packages=(
   # the program's own Serbian translation of Qt's texts (lrelease, Qt6LinguistTools)
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev
+  # tests: events handed in as the window system does (Qt's qpa headers)
+  qt6-base-private-dev
   # program: the e-invoice and receipt calls, the call stack's source lines
   curl ca-certificates binutils
   # opening documents and folders with the desktop's program (xdg-open)

@@ -11,6 +11,10 @@
 
 #include "common/shellhooks.h"
 #include "izsrc_fixture.h"
+#include "support/keys.h"
+#include "support/qstringprint.h"
+#include "support/wheel.h"
+#include "ui/wheelguard.h"
 
 namespace korvan {
 void plug_windows();
@@ -142,6 +146,48 @@ TEST_F(IzsrcTest, TheWindowFitsASmallScreenWithSettingsShownAndHidden) {
     if (!w->lPRIKAZANO) w->obPRIK_SAKRIJ->click();
     w->ZAVRSI(false);
     QCoreApplication::processEvents();
+  }
+}
+
+// A wheel over the fields, as the user scrolls the form: the VAT category or
+// a date that does not have the focus keeps its value (the invoice would go
+// out with another) and the fields scroll on; one that has the focus turns.
+TEST_F(IzsrcTest, TheWheelTurnsOnlyTheFocusedChoiceAndScrollsTheFieldsOverAnyOther) {
+  installWheelGuard();
+  mw->resize(1366, 620);
+  MyIZSRC* w = open(false);
+  mw->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mw));
+  QScrollBar* bar = w->oscrPOLJA->verticalScrollBar();
+  auto value = [w](QWidget* control) {
+    return control == w->ocmboTAX_CAT ? w->ocmboTAX_CAT->currentText()
+                                      : w->odteDATDOK->date().toString("dd.MM.yyyy");
+  };
+  for (QWidget* control : std::initializer_list<QWidget*>{w->ocmboTAX_CAT, w->odteDATDOK}) {
+    for (const bool focused : {false, true}) {
+      SCOPED_TRACE(control->objectName().toStdString() + (focused ? ", focused" : ", not focused"));
+      w->ocmboTAX_CAT->setCurrentIndex(w->ocmboTAX_CAT->findData("S"));
+      w->odteDATDOK->setDate(QDate(2026, 12, 13));
+      bar->setValue(0);
+      w->oscrPOLJA->ensureWidgetVisible(control);
+      QWidget* focus = focused ? control : static_cast<QWidget*>(w->oleBRDOK);
+      focus->setFocus();
+      ASSERT_TRUE(waitForFocus(focus));
+      const QString before = value(control);
+      const int scrolled = bar->value();
+      ASSERT_LT(scrolled, bar->maximum()) << "the fields can scroll on";
+
+      turnWheel(control, -1);
+
+      if (focused) {
+        EXPECT_NE(value(control), before);
+        EXPECT_EQ(bar->value(), scrolled);
+      } else {
+        EXPECT_EQ(value(control), before);
+        EXPECT_GT(bar->value(), scrolled) << "the fields scroll under the wheel";
+      }
+      EXPECT_EQ(QApplication::focusWidget(), focus) << "the wheel moves no focus";
+    }
   }
 }
 
