@@ -7,12 +7,11 @@ packages=(
   # build (Qt's cmake files look for the GL and Vulkan headers)
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-  # tests: window-system events (a screen's size, a real wheel) through qpa/
-  qt6-base-private-dev
   # the program's own Serbian translation of Qt's texts (lrelease, Qt6LinguistTools)
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev
-  # tests: events handed in as the window system does (Qt's qpa headers)
+  # tests: events handed in as the window system does (a wheel, a screen's
+  # size: Qt's qpa headers)
   qt6-base-private-dev
   # program: the e-invoice and receipt calls, the call stack's source lines
   curl ca-certificates binutils
