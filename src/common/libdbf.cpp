@@ -200,7 +200,9 @@ QString writeFailure(const dbf::ErrorInfo& e) {
   return text;
 }
 
-bool upisan(const std::function<void()>& save) {
+bool upisan(const std::function<void()>& save) { return upisan(save, nullptr); }
+
+bool upisan(const std::function<void()>& save, QString* why) {
   try {
     save();
     tellNotices();
@@ -209,8 +211,26 @@ bool upisan(const std::function<void()>& save) {
     const QString text = writeFailure(e.info());
     if (text.isEmpty()) throw;
     tellNotices();
-    return MSG(text + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
+    const QString told = text + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu.");
+    if (!why) return MSG(told);
+    *why = told;
+    return false;
   }
+}
+
+QString dbfErrorText(const dbf::ErrorInfo& e) {
+  QString text = e.description;
+  if (!e.fileName.isEmpty()) text += QStringLiteral(": ") + e.fileName;
+  if (e.osCode == 0) return text;
+  text += QStringLiteral(" (DOS Error %1").arg(e.osCode);
+  switch (e.osCode) {
+    case 2: case 3: text += QString::fromUtf8(": fajl ili folder ne postoji"); break;
+    case 5: text += QString::fromUtf8(": pristup nije dozvoljen"); break;
+    case 19: text += QString::fromUtf8(": disk je zaštićen od upisa"); break;
+    case 112: text += QString::fromUtf8(": disk je pun"); break;
+    default: break;
+  }
+  return text + u')';
 }
 
 bool REC_LOCK(double seconds) {

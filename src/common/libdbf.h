@@ -80,6 +80,14 @@ QString writeFailure(const dbf::ErrorInfo& e);
 // answer is then false. Every other error passes on. What the engine did on
 // its own meanwhile (a journal set aside) is shown first.
 bool upisan(const std::function<void()>& save);
+// The same with the failure's text put into *why instead of shown (for a
+// caller that tells it together with more); the engine's own notices are
+// still shown.
+bool upisan(const std::function<void()>& save, QString* why);
+// The text of any engine error for the user: what failed, the file, and the
+// system's code with its meaning ("Greška pri otvaranju tabele: <file>
+// (DOS Error 5: pristup nije dozvoljen)").
+QString dbfErrorText(const dbf::ErrorInfo& e);
 
 // Record helpers.
 // Creates and opens exclusively the first free "TMP/TEMP000" .. "TMP/TEMP999"

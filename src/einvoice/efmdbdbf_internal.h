@@ -27,21 +27,18 @@ class Prijava {
   QString* keep_ = nullptr;
 };
 
-// The text of an engine error for the user: what failed, the file, and the
-// system's code with its meaning ("DOS Error 5: pristup nije dozvoljen").
-QString opis(const dbf::ErrorInfo& e);
-
 // Runs one operation of the store. An engine error it raises (a table that
-// cannot be opened or written, a damaged file) is told, prefixed by
-// "Greška lokalne baze eFaktura: ", and the operation answers failed instead
-// of the error ending the program; the store is left as the operation's own
-// guards leave it (closed again when the operation opened it).
+// cannot be opened or written, a damaged file) is told, as dbfErrorText
+// (common/libdbf.h) gives it, prefixed by "Greška lokalne baze eFaktura: ",
+// and the operation answers failed instead of the error ending the program;
+// the store is left as the operation's own guards leave it (closed again
+// when the operation opened it).
 template <class R, class Op>
 R bezPada(const Prijava& tell, R failed, Op&& op) {
   try {
     return op();
   } catch (const dbf::DbfError& e) {
-    tell(QString::fromUtf8("Greška lokalne baze eFaktura: ") + opis(e.info()));
+    tell(QString::fromUtf8("Greška lokalne baze eFaktura: ") + dbfErrorText(e.info()));
     return failed;
   }
 }

@@ -64,21 +64,6 @@ bool Prijava::operator()(const QString& text) const {
   return false;
 }
 
-QString opis(const dbf::ErrorInfo& e) {
-  QString text = e.description;
-  if (!e.fileName.isEmpty()) text += QStringLiteral(": ") + e.fileName;
-  if (e.osCode == 0) return text;
-  text += QStringLiteral(" (DOS Error %1").arg(e.osCode);
-  switch (e.osCode) {
-    case 2: case 3: text += QString::fromUtf8(": fajl ili folder ne postoji"); break;
-    case 5: text += QString::fromUtf8(": pristup nije dozvoljen"); break;
-    case 19: text += QString::fromUtf8(": disk je zaštićen od upisa"); break;
-    case 112: text += QString::fromUtf8(": disk je pun"); break;
-    default: break;
-  }
-  return text + u')';
-}
-
 bool otvori(const Prijava& tell) {
   if (dbf::isUsed(kInvoice) && dbf::isUsed(kFals)) return true;
   EFMDB_ZATVORI_BAZE();  // a half-open store from elsewhere
@@ -180,7 +165,7 @@ bool lockOrAppend(dbf::Table& t, const QString& ui, qint64 id, const Popuna& fil
       return true;
     } catch (const dbf::DbfError& e) {
       if (writeFailure(e.info()).isEmpty()) throw;
-      return tell(opis(e.info()) + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
+      return tell(dbfErrorText(e.info()) + "\r\n" + QString::fromUtf8("Izmena nije upisana u bazu."));
     }
   };
   const bool saved = written([&] {

@@ -58,9 +58,14 @@ class MySLOBUN : public MyQTW {
   QString NAPRAVI_PDF(bool lPrint);
   void PRILOZI();
 
-  // The tables.
-  void ZAPAMTI_KOMIT();
-  void ZAPAMTI_ARTIKLE();
+  // The tables. The saves show a record another user holds at once ("Slog je
+  // zaključan !"); a table that cannot be opened, read or written (a
+  // read-only folder or file, a full disk, a damaged file) they do not show:
+  // they answer the text that tells it, ending "Kupac nije zapamćen." or
+  // "Artikli nisu zapamćeni.", for the caller to show once; empty otherwise.
+  // The pickers tell such a table themselves and change nothing.
+  QString ZAPAMTI_KOMIT();
+  QString ZAPAMTI_ARTIKLE();
   bool OTVORI_KOMIT(bool& opened);
   bool OTVORI_ART(bool& opened);
   void IZABERI_KOMIT();
@@ -127,6 +132,14 @@ class MySLOBUN : public MyQTW {
  private:
   // The printout; refused when a check stopped it (after its message).
   QString printout(bool lPrint, bool& refused);
+  // Saves the buyer and the articles; what could not be saved is told in one
+  // message, and the work goes on. Nothing while savedForBuild_ is set: a
+  // build has saved them already and its printout would save the same again.
+  void zapamti();
+  bool savedForBuild_ = false;
+  // The pickers' work while their table is open.
+  void pickBuyer();
+  void pickArticle(int row);
   // (windows/slobun_keep.cpp) Editors stop at what the INI and the buyer
   // table keep; the grid's text cells at the article table's widths.
   void limitEditors();

@@ -206,9 +206,9 @@ void MySLOBUN::POPUNI_IZ_DEKOD(const QString& buyerId, const QString& jbkjs, con
                                const QDate& date) {
   const int maxRed = SLOBUN_MAX_RED(GETINI(QStringLiteral("MAX_RED"), cSEKCIJA, QStringLiteral("20")));
 
-  bool opened = false;
-  if (OTVORI_KOMIT(opened)) {
-    const std::optional<SlobunKupac> k = NADJI_KOMIT(buyerId);
+  std::optional<SlobunKupac> k;
+  QString why;
+  if (KORISTI_KOMIT([&] { k = NADJI_KOMIT(buyerId); }, &why)) {
     const SlobunKupac b = k ? *k : SlobunKupac{.pib = buyerId, .jbkjs = jbkjs};
     oleKOMIT_NAZIV->setText(b.naziv);
     oleKOMIT_PIB->setText(b.pib);
@@ -219,7 +219,8 @@ void MySLOBUN::POPUNI_IZ_DEKOD(const QString& buyerId, const QString& jbkjs, con
     oleKOMIT_MATBROJ->setText(b.matbroj);
     oleKOMIT_JBKJS->setText(b.jbkjs);
     oleUGOVOR->setText(b.ugovor);
-    ZATVORI_AKO(QStringLiteral("KOMIT"), opened);
+  } else {
+    MSG(why + QStringLiteral("\r\n") + QString::fromUtf8("Podaci kupca nisu promenjeni."));
   }
   odteDATPROM->setDate(date);
 

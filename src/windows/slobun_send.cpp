@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 #include "common/apppath.h"
@@ -64,8 +65,7 @@ QString MySLOBUN::printout(bool lPrint, bool& refused) {
     return {};
   }
   refused = false;
-  ZAPAMTI_KOMIT();
-  ZAPAMTI_ARTIKLE();
+  zapamti();
 
   auto firma = [this](const char* key) { return GETINI(QString::fromLatin1(key), QStringLiteral("Firma")); };
   StampaUlaz in{.firmaNaziv = firma("NAZIV"), .firmaMesto = firma("MESTO"), .firmaAdresa = firma("ADRESA"),
@@ -116,8 +116,9 @@ QString MySLOBUN::printout(bool lPrint, bool& refused) {
 }
 
 std::unique_ptr<MyERACUN> MySLOBUN::NAPRAVI_XML(bool lQuiet) {
-  ZAPAMTI_KOMIT();
-  ZAPAMTI_ARTIKLE();
+  // A buyer or articles that cannot be remembered are told, but stop nothing:
+  // the invoice does not need them.
+  zapamti();
   QString pdf;
   if (lYT) {
     if (oleGODINA->text().isEmpty()) {
@@ -133,7 +134,10 @@ std::unique_ptr<MyERACUN> MySLOBUN::NAPRAVI_XML(bool lQuiet) {
     // After the printout's own refusal (no year, no number, asterisks in the
     // grid) there is nothing to build under.
     bool refused = false;
-    pdf = printout(true, refused);
+    {
+      const QScopedValueRollback<bool> saved(savedForBuild_, true);
+      pdf = printout(true, refused);
+    }
     if (refused) return nullptr;
     if (pdf.isEmpty() || !QFileInfo(pdf).isFile()) {
       if (!MSGYESNO(QString::fromUtf8("Nije napravljen PDF fajl!\nDa li sigurno želite pravljenje XML fajla?")))

@@ -57,21 +57,21 @@ MyKOLONA col(const char* field, const char* caption, const char* type, int width
 bool MySLOBUN::OTVORI_KOMIT(bool& opened) { return OTVORI_KOMIT_TABELU(opened); }
 bool MySLOBUN::OTVORI_ART(bool& opened) { return OTVORI_ART_TABELU(opened); }
 
-void MySLOBUN::ZAPAMTI_KOMIT() {
+QString MySLOBUN::ZAPAMTI_KOMIT() {
   const SlobunKupac k{.naziv = oleKOMIT_NAZIV->text(), .pib = oleKOMIT_PIB->text(), .mesto = oleKOMIT_MESTO->text(),
                       .adresa = oleKOMIT_ADRESA->text(), .postBroj = oleKOMIT_POST_BROJ->text(),
                       .email = oleKOMIT_EMAIL->text(), .matbroj = oleKOMIT_MATBROJ->text(),
                       .jbkjs = oleKOMIT_JBKJS->text(), .ugovor = oleUGOVOR->text()};
-  if (k.pib.trimmed().isEmpty()) return;
-  bool opened = false;
-  if (!OTVORI_KOMIT(opened)) return;
-  upisan([&k] { report(UPISI_KOMIT(k)); });
-  ZATVORI_AKO(QStringLiteral("KOMIT"), opened);
+  if (k.pib.trimmed().isEmpty()) return {};
+  SlogIshod outcome = SlogIshod::Upisan;
+  QString why;
+  if (!KORISTI_KOMIT([&] { outcome = UPISI_KOMIT(k); }, &why))
+    return why + QStringLiteral("\r\n") + QString::fromUtf8("Kupac nije zapamćen.");
+  report(outcome);
+  return {};
 }
 
-void MySLOBUN::ZAPAMTI_ARTIKLE() {
-  bool opened = false;
-  if (!OTVORI_ART(opened)) return;
+QString MySLOBUN::ZAPAMTI_ARTIKLE() {
   QList<SlobunArtikal> articles;
   for (int r = 1; r <= oTABELA->rowCount(); ++r) {
     if (VRATI_STR_VREDNOST(QStringLiteral("VREDP"), r).isEmpty()) continue;
@@ -90,19 +90,29 @@ void MySLOBUN::ZAPAMTI_ARTIKLE() {
   // One save of every row: a failed write (a full disk) is told once, no row
   // is written, and the next save writes every row again.
   QList<SlogIshod> outcomes;
-  if (upisan([&] { outcomes = UPISI_ARTIKLE(articles); }))
-    for (SlogIshod o : std::as_const(outcomes)) report(o);
-  ZATVORI_AKO(QStringLiteral("ART"), opened);
+  QString why;
+  if (!KORISTI_ART([&] { outcomes = UPISI_ARTIKLE(articles); }, &why))
+    return why + QStringLiteral("\r\n") + QString::fromUtf8("Artikli nisu zapamćeni.");
+  for (SlogIshod o : std::as_const(outcomes)) report(o);
+  return {};
+}
+
+void MySLOBUN::zapamti() {
+  if (savedForBuild_) return;
+  QStringList failed;
+  for (const QString& why : {ZAPAMTI_KOMIT(), ZAPAMTI_ARTIKLE()})
+    if (!why.isEmpty()) failed << why;
+  if (!failed.isEmpty()) MSG(failed.join(QStringLiteral("\r\n")));
 }
 
 void MySLOBUN::IZABERI_KOMIT() {
-  bool opened = false;
-  if (!OTVORI_KOMIT(opened)) return;
+  // Open while the list is read and offered; closed after, also when it fails.
+  KORISTI_KOMIT([this] { pickBuyer(); });
+}
+
+void MySLOBUN::pickBuyer() {
   const QList<SlobunKupac> all = pickerList(&SVI_KOMITENTI, "Nema ništa u bazi kupaca!");
-  if (all.isEmpty()) {
-    ZATVORI_AKO(QStringLiteral("KOMIT"), opened);
-    return;
-  }
+  if (all.isEmpty()) return;
   QVariantList data;
   for (const SlobunKupac& k : all)
     data.append(QVariant(QVariantList{k.naziv, k.pib, k.mesto, k.adresa, k.postBroj, k.email, k.matbroj, k.jbkjs, k.ugovor}));
@@ -124,7 +134,6 @@ void MySLOBUN::IZABERI_KOMIT() {
     oleKOMIT_JBKJS->setText(k.jbkjs);
     oleUGOVOR->setText(k.ugovor);
   }
-  ZATVORI_AKO(QStringLiteral("KOMIT"), opened);
 }
 
 void MySLOBUN::IZABERI_ART() {
@@ -134,13 +143,12 @@ void MySLOBUN::IZABERI_ART() {
     return;
   }
   const int row = item->whatsThis().toInt();
-  bool opened = false;
-  if (!OTVORI_ART(opened)) return;
+  KORISTI_ART([this, row] { pickArticle(row); });
+}
+
+void MySLOBUN::pickArticle(int row) {
   const QList<SlobunArtikal> all = pickerList(&SVI_ARTIKLI, "Nema ništa u bazi artikala!");
-  if (all.isEmpty()) {
-    ZATVORI_AKO(QStringLiteral("ART"), opened);
-    return;
-  }
+  if (all.isEmpty()) return;
   QVariantList data;
   for (const SlobunArtikal& a : all) data.append(QVariant(QVariantList{a.sifra, a.barkod, a.naziv, a.jmere, a.stopa, a.cenb}));
   const QList<MyKOLONA> kolone = {col("SIFRA", "Šifra", "C", 20), col("BARKOD", "Barkod", "C", 20),
@@ -161,7 +169,6 @@ void MySLOBUN::IZABERI_ART() {
     lPROGRAMSKI = false;
     if (!refusal.isEmpty()) MSG(refusal);
   }
-  ZATVORI_AKO(QStringLiteral("ART"), opened);
 }
 
 }  // namespace korvan

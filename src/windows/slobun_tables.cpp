@@ -3,6 +3,7 @@
 #include "common/apppath.h"
 #include "common/dbf/workarea.h"
 #include "common/files.h"
+#include "common/msg.h"
 #include "common/texthelp.h"
 
 namespace korvan {
@@ -14,17 +15,60 @@ const QString kArt = QStringLiteral("ART");
 
 QString tablePath(const QString& name) { return GETAPPPATH() + QStringLiteral("BAZE/") + name; }
 
+// Shows what the engine did on its own, then the text (unless kept in why).
+bool tell(const QString& text, QString* why) {
+  for (const QString& n : dbf::takeNotices()) MSG(n);
+  if (why) {
+    *why = text;
+    return false;
+  }
+  return MSG(text);
+}
+
 bool openShared(const QString& alias, const QString& title, const IndexList& tags,
-                const dbf::Structure& structure, bool& opened) {
+                const dbf::Structure& structure, bool& opened, QString* why) {
   if (dbf::isUsed(alias)) {
     opened = false;
     return dbf::selectArea(alias);
   }
-  opened = true;
-  PRAVI_DIR(FIND_FILE(GETAPPPATH() + QStringLiteral("BAZE")));
-  const bool ok = OTVORI(tablePath(alias), false, title, alias, tags, structure);
-  if (!ok) opened = false;
-  return ok;
+  opened = false;
+  try {
+    PRAVI_DIR(FIND_FILE(GETAPPPATH() + QStringLiteral("BAZE")));
+    QString text;
+    if (OTVORI(tablePath(alias), false, title, alias, tags, structure, {}, why != nullptr, &text)) {
+      opened = true;
+      return true;
+    }
+    return why ? tell(text, why) : false;
+  } catch (const dbf::DbfError& e) {
+    // A table the user may not write, or one the engine cannot read: told, not fatal.
+    try {
+      if (dbf::isUsed(alias)) dbf::closeArea(alias);
+    } catch (const dbf::DbfError&) {
+      // The open's error is the one told.
+    }
+    return tell(dbfErrorText(e.info()) + QStringLiteral("\r\n") + QStringLiteral("Baza %1 nije otvorena.").arg(title),
+                why);
+  }
+}
+
+bool useTable(bool (*open)(bool&, QString*), const QString& alias, const std::function<void()>& use, QString* why) {
+  QString text;
+  bool opened = false;
+  if (!open(opened, &text)) return tell(text, why);
+  bool ok = false;
+  try {
+    ok = upisan(use, &text);
+  } catch (const dbf::DbfError& e) {
+    text = dbfErrorText(e.info());
+  }
+  try {
+    ZATVORI_AKO(alias, opened);
+  } catch (const dbf::DbfError& e) {
+    if (ok) text = dbfErrorText(e.info());
+    ok = false;
+  }
+  return ok || tell(text, why);
 }
 
 // Seeks text under the tag as a stored key: padded (or cut) to the field's width.
@@ -89,21 +133,32 @@ const dbf::Structure& ART_STRUKTURA() {
   return s;
 }
 
-bool OTVORI_KOMIT_TABELU(bool& opened) {
+bool OTVORI_KOMIT_TABELU(bool& opened) { return OTVORI_KOMIT_TABELU(opened, nullptr); }
+bool OTVORI_ART_TABELU(bool& opened) { return OTVORI_ART_TABELU(opened, nullptr); }
+
+bool OTVORI_KOMIT_TABELU(bool& opened, QString* why) {
   return openShared(kKomit, QStringLiteral("KOMITENATA"), {{tablePath(kKomit), QStringLiteral("PIB")}},
-                    KOMIT_STRUKTURA(), opened);
+                    KOMIT_STRUKTURA(), opened, why);
 }
 
-bool OTVORI_ART_TABELU(bool& opened) {
+bool OTVORI_ART_TABELU(bool& opened, QString* why) {
   return openShared(kArt, QStringLiteral("ARTIKALA"),
                     {{tablePath(kArt), QStringLiteral("SIFRA")},
                      {tablePath(QStringLiteral("ART2")), QStringLiteral("BARKOD")},
                      {tablePath(QStringLiteral("ART3")), QStringLiteral("NAZIV")}},
-                    ART_STRUKTURA(), opened);
+                    ART_STRUKTURA(), opened, why);
 }
 
 void ZATVORI_AKO(const QString& alias, bool opened) {
   if (opened) dbf::closeArea(alias);
+}
+
+bool KORISTI_KOMIT(const std::function<void()>& use, QString* why) {
+  return useTable(&OTVORI_KOMIT_TABELU, kKomit, use, why);
+}
+
+bool KORISTI_ART(const std::function<void()>& use, QString* why) {
+  return useTable(&OTVORI_ART_TABELU, kArt, use, why);
 }
 
 SlogIshod UPISI_KOMIT(const SlobunKupac& k, double lockSeconds) {

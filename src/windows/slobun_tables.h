@@ -10,7 +10,10 @@
 // the table's save lock is held meanwhile. A write that fails (a full disk)
 // throws the engine's error after the engine has undone that call's saves,
 // all of them (see upisan in common/libdbf.h). OTVORI shows its own message
-// when a table cannot be opened, made or indexed.
+// when a table cannot be opened, made or indexed; an open the engine refuses
+// (a folder or file the user may not write, a damaged file) is told the same
+// way and never ends the program. KORISTI_KOMIT and KORISTI_ART run one use
+// of a table so that no engine error of the use ends the program either.
 // Texts are stored as given, cut at the field width (never inside a
 // character); lookups pad the text to the field width and find only that key.
 #include <QList>
@@ -38,11 +41,27 @@ const dbf::Structure& ART_STRUKTURA();
 
 // Opens the table when no work area has its alias (opened := true) and
 // answers OTVORI's result; an alias already open: opened := false, true. A
-// caller closes the table only when its own call opened it.
+// caller closes the table only when its own call opened it. An engine error
+// of the open answers false too, told as dbfErrorText (common/libdbf.h)
+// gives it and "Baza KOMITENATA nije otvorena." ("Baza ARTIKALA ..."). The
+// failure's text goes into *why when given (OTVORI's own too), else it is
+// shown.
 bool OTVORI_KOMIT_TABELU(bool& opened);
 bool OTVORI_ART_TABELU(bool& opened);
+bool OTVORI_KOMIT_TABELU(bool& opened, QString* why);
+bool OTVORI_ART_TABELU(bool& opened, QString* why);
 // Closes alias when opened says this caller opened it.
 void ZATVORI_AKO(const QString& alias, bool opened);
+
+// One use of the table: opened for it as above and closed again after it,
+// also when it fails. True when the use ran to its end. Otherwise false
+// with the text that tells why, into *why when given, else shown: the
+// open's, or for a write of the use that failed upisan's (its reason and
+// "Izmena nije upisana u bazu."), or for any other engine error of the use
+// (a read the engine refused, a damaged file) dbfErrorText's. What the
+// engine did on its own meanwhile (a journal set aside) is shown first.
+bool KORISTI_KOMIT(const std::function<void()>& use, QString* why = nullptr);
+bool KORISTI_ART(const std::function<void()>& use, QString* why = nullptr);
 
 enum class SlogIshod {
   Upisan,     // locked or appended, written, committed

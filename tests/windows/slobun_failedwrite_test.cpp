@@ -231,9 +231,11 @@ TEST_P(SlobunFailedWrite, EachWriteOfTheSaveFailsInTurnAndTheNextSaveWritesIt) {
     const QStringList told = failures();
     ASSERT_EQ(told.size(), 1) << boxes.texts().join("|").toStdString();
     const QStringList lines = told[0].split("\r\n");
-    ASSERT_EQ(lines.size(), 2) << told[0].toStdString();
+    ASSERT_EQ(lines.size(), 3) << told[0].toStdString();
     EXPECT_EQ(lines[0], QString::fromUtf8("Greška pri upisu: ") + file + " (DOS Error 112)");
     seconds << lines[1];
+    EXPECT_EQ(lines[2], QString::fromUtf8(QString(c.table) == "KOMIT" ? "Kupac nije zapamćen."
+                                                                      : "Artikli nisu zapamćeni."));
     EXPECT_EQ(state(c.table), before);
     EXPECT_FALSE(QFileInfo::exists(GETAPPPATH() + "_ERROR.TXT"));
     EXPECT_EQ(typedIn(w), typing);

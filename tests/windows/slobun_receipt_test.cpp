@@ -11,6 +11,7 @@
 #include "einvoice/salji_fixture.h"
 #include "einvoice/xmlpaths.h"
 #include "slobun_fixture.h"
+#include "slobun_unwritable.h"
 #include "receipts/libqum2kor.h"
 #include "support/ftppeer.h"
 #include "windows/slobun_grid.h"
@@ -390,6 +391,46 @@ TEST_F(SlobunReceipt, ABuyerTableThatCannotBeOpenedLeavesTheBuyerAsItWas) {
   EXPECT_EQ(w->odteDATPROM->date(), QDate(2022, 12, 15));
   EXPECT_EQ(rowOf(w, 1), "|Hleb||kom|2,000|50,0000|100,00||20,00|100,00|120,00");
   EXPECT_EQ(cell(w, 5, "KOLICINA"), "");
+}
+
+// A buyer table the user may not write: the lookup tells why and leaves the
+// buyer as it was (unless the table can still be read); the receipt's date
+// and lines are written all the same, and the program goes on.
+TEST_F(SlobunReceipt, ABuyerTableTheUserMayNotWriteIsToldAndTheLinesAreStillWritten) {
+  for (const Unwritable& way : unwritableWays()) {
+    SCOPED_TRACE(way.name);
+    UnwritableStore::prepare(way, {.naziv = "Alfa d.o.o.", .pib = "123456789", .ugovor = "UG-ALFA"}, {});
+    serve(journal("10:123456789", {{"Hleb", "kom", "Ђ", "60,00", "2", "120,00"}}));
+    QPointer<MySLOBUN> w = typed();
+    UnwritableStore::refuse(way, dir.path());
+    boxes.shown.clear();
+    linkDialog(link("1"));
+    confirm(true);
+    {
+      const OrdinaryUserFiles asUser;
+      EXPECT_NO_THROW(w->obDEKOD_PURS->click());
+    }
+    UnwritableStore::writable();
+
+    ASSERT_FALSE(w.isNull());
+    if (way.readable) {
+      EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join('|').toStdString();
+      EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Alfa d.o.o.");
+      EXPECT_EQ(w->oleUGOVOR->text(), "UG-ALFA");
+    } else {
+      EXPECT_EQ(boxes.texts(),
+                QStringList{(way.told(UnwritableStore::file("KOMIT"), "KOMITENATA") +
+                             QStringList{QString::fromUtf8("Podaci kupca nisu promenjeni.")})
+                                .join("\r\n")});
+      EXPECT_EQ(w->oleKOMIT_PIB->text(), "555666777");
+      EXPECT_EQ(w->oleKOMIT_NAZIV->text(), "Stari kupac");
+      EXPECT_EQ(w->oleUGOVOR->text(), "UG-STARI");
+    }
+    EXPECT_FALSE(dbf::isUsed("KOMIT"));
+    EXPECT_EQ(w->odteDATPROM->date(), QDate(2022, 12, 15));
+    EXPECT_EQ(rowOf(w, 1), "|Hleb||kom|2,000|50,0000|100,00||20,00|100,00|120,00");
+    w->ZAVRSI(false);
+  }
 }
 
 TEST_F(SlobunReceipt, OdustaniLeavesTheWindowAsItWas) {
