@@ -76,7 +76,8 @@ int showReportBox(const Box& box) {
   const int height = std::min(want.height(), avail.height() - kDecoration);
   dlg.resize(width, height);
   dlg.setMaximumHeight(avail.height() - kDecoration);
-  dlg.move(avail.x() + (avail.width() - width) / 2, avail.y() + (avail.height() - height) / 2);
+  // Centred with room for the title bar: a window's position is its frame's.
+  dlg.move(avail.x() + (avail.width() - width) / 2, avail.y() + std::max(0, (avail.height() - height - kDecoration) / 2));
   dlg.exec();
   return 0;
 }
