@@ -140,15 +140,14 @@ bool EFM_JE_ID(const QString& text) {
 }
 
 qint64 EFM_JSON_ID(const QJsonValue& v) {
-  constexpr qint64 kLimit = 9'000'000'000'000'000;
   if (v.isDouble()) {
     const double d = v.toDouble();
-    return d >= 1 && d < double(kLimit) && std::floor(d) == d ? qint64(d) : 0;
+    return d >= 1 && d < double(kEfmIdLimit) && std::floor(d) == d ? qint64(d) : 0;
   }
   if (!v.isString() || !EFM_JE_ID(v.toString())) return 0;
   bool ok = false;
   const qint64 id = v.toString().toLongLong(&ok);
-  return ok && id >= 1 && id < kLimit ? id : 0;
+  return ok && id >= 1 && id < kEfmIdLimit ? id : 0;
 }
 
 std::optional<QJsonValue> EFM_JSON_DECODE(const QByteArray& answer) {

@@ -96,6 +96,8 @@ bool EFM_JE_ID(const QString& text);
 // when the value is none. The one rule by which a send takes an id as
 // registered and the store records it.
 qint64 EFM_JSON_ID(const QJsonValue& v);
+// Ids run from 1 to below this (the store's and a JSON number's range).
+inline constexpr qint64 kEfmIdLimit = 9'000'000'000'000'000;
 // Decodes a whole answer as JSON, a bare number, text or literal included;
 // nothing when it is not JSON.
 std::optional<QJsonValue> EFM_JSON_DECODE(const QByteArray& answer);

@@ -1,6 +1,7 @@
 // Rows from downloaded headers, existence tests and the FALS list.
 #include "common/msg.h"
 #include "common/texthelp.h"
+#include "einvoice/curlcall.h"
 #include "einvoice/efmdbdbf.h"
 #include "einvoice/efmdbdbf_internal.h"
 
@@ -14,7 +15,7 @@ namespace {
 qint64 headerId(const QVariant& v) {
   bool ok = false;
   const double d = v.toDouble(&ok);
-  if (!ok || !std::isfinite(d) || d < 1 || d >= 9.0e15 || std::floor(d) != d) return 0;
+  if (!ok || !std::isfinite(d) || d < 1 || d >= double(kEfmIdLimit) || std::floor(d) != d) return 0;
   return qint64(d);
 }
 

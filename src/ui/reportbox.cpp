@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextBlock>
 
 #include <algorithm>
 

@@ -81,7 +81,7 @@ qint64 celiId(const QVariant& value) {
   }
   bool ok = false;
   const double d = value.toDouble(&ok);
-  if (!ok || !std::isfinite(d) || d < 1 || d >= 9.0e15 || std::floor(d) != d) return 0;
+  if (!ok || !std::isfinite(d) || d < 1 || d >= double(kEfmIdLimit) || std::floor(d) != d) return 0;
   return qint64(d);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/dbf/fileio.h"
 #include "support/cutsave.h"
+#include "support/umask.h"
 
 using namespace korvan;
 using namespace korvan::libdbftest;
@@ -123,11 +124,7 @@ TEST_F(Opening, AMigratedTableKeepsWhoMayUseIt) {
   struct Case {
     mode_t table, umask;
   };
-  const mode_t was = ::umask(022);
-  struct Restore {
-    mode_t mask;
-    ~Restore() { ::umask(mask); }
-  } restore{was};
+  const korvan::test::ScopedUmask restore(022);
   for (const Case& c : {Case{0664, 022}, Case{0600, 0}}) {
     SCOPED_TRACE(
         QString("table %1, umask %2").arg(c.table, 4, 8, QChar('0')).arg(c.umask, 3, 8, QChar('0')).toStdString());

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "support/umask.h"
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,11 +298,7 @@ TEST_F(Journaled, AJournalAnotherUserMadeIsWrittenByTheGroup) {
     ASSERT_EQ(::chown(QFile::encodeName(base() + ext).constData(), ::geteuid(), kGroup), 0);
     ASSERT_TRUE(korvan::test::setMode(base() + ext, 0664));
   }
-  const mode_t mask = ::umask(022);
-  struct Restore {
-    mode_t mask;
-    ~Restore() { ::umask(mask); }
-  } restore{mask};
+  const korvan::test::ScopedUmask restore(022);
   auto first = Table::open(base(), false);
   first->go(1);
   ASSERT_TRUE(first->lock());
@@ -330,11 +328,7 @@ TEST_F(Journaled, FilesMadeForATableAreSharedAsItIs) {
   struct Case {
     mode_t table, umask;
   };
-  const mode_t was = ::umask(022);
-  struct Restore {
-    mode_t mask;
-    ~Restore() { ::umask(mask); }
-  } restore{was};
+  const korvan::test::ScopedUmask restore(022);
   for (const Case& c : {Case{0664, 022}, Case{0664, 077}, Case{0640, 0}, Case{0600, 0}, Case{0600, 022}}) {
     SCOPED_TRACE(
         QString("table %1, umask %2").arg(c.table, 4, 8, QChar('0')).arg(c.umask, 3, 8, QChar('0')).toStdString());
