@@ -145,6 +145,15 @@ QString CURL_ERR(const CurlExit& exit) {
   return exit.problem.isEmpty() ? CURL_ERR() : CURL_ERR() + u'\n' + exit.problem;
 }
 
+CurlExit CURL_NOT_HELD(const CallFilesLock& lock) {
+  CurlExit e;
+  e.lockBusy = lock.busy();
+  e.stopped = lock.stopped();
+  if (e.stopped) e.code = platform::kStopped;
+  e.problem = e.stopped ? CURL_STOPPED_TEXT() : lock.problem();
+  return e;
+}
+
 bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const QString& answerPath,
               const CurlLimits& limits, CurlExit* exit, QByteArray* answer) {
   CurlExit ended;
@@ -157,10 +166,8 @@ bool CURL_RUN(const QString& recordPath, const QStringList& configLines, const Q
   PRAVI_DIR(GETAPPPATH() + QStringLiteral("TMP"));
   const CallFilesLock lock(recordPath);
   if (!lock.held()) {
-    ended.lockBusy = lock.busy();
-    ended.stopped = lock.stopped();
-    if (ended.stopped) ended.code = platform::kStopped;
-    return refuse(ended.stopped ? CURL_STOPPED_TEXT() : lock.problem());
+    if (exit) *exit = CURL_NOT_HELD(lock);
+    return false;
   }
   // An earlier answer never passes for this call's: when it cannot be
   // removed, nothing is run.

@@ -83,6 +83,10 @@ struct CurlExit {
 
 // "Poziv servera je prekinut (Prekid).": the problem of a call the user stopped.
 QString CURL_STOPPED_TEXT();
+// The end of a call whose call-files lock was not held (lock.held() false):
+// another copy kept it too long, the user stopped the wait (kStopped and
+// CURL_STOPPED_TEXT()), or the lock file's problem. Nothing was run.
+CurlExit CURL_NOT_HELD(const class CallFilesLock& lock);
 // CURL_ERR(), with the local cause of a call that did not run (or the user's
 // stop) on the next line.
 QString CURL_ERR(const CurlExit& exit);

@@ -47,12 +47,10 @@ bool viaCurl(const QString& address, QString* page, QString* error) {
   QByteArray bytes;
   CurlExit exit;
   bool ran = false;
-  if (hold.held()) {
+  if (hold.held())
     ran = CURL_RUN(record, lines, answer, limits(), &exit, &bytes);
-  } else {
-    exit.lockBusy = hold.busy();
-    if (!exit.lockBusy) exit.problem = hold.problem();
-  }
+  else
+    exit = CURL_NOT_HELD(hold);
   if (!ran || bytes.isEmpty()) {
     // The caption, then why in the program's words.
     *error = NBS_ERR_CURL() + u'\n' +

@@ -285,7 +285,9 @@ TEST_F(CurlRunTest, ACallFileThatCannotBeUsedIsNamedWithItsReason) {
       EXPECT_EQ(CURL_ERR(exit), CURL_ERR() + u'\n' + c.problem);
     }
     QFile other(elsewhere);
-    if (other.open(QIODevice::ReadOnly)) EXPECT_EQ(other.readAll(), QString::fromUtf8("tuđe").toUtf8());
+    if (other.open(QIODevice::ReadOnly)) {
+      EXPECT_EQ(other.readAll(), QString::fromUtf8("tuđe").toUtf8());
+    }
   }
 }
 

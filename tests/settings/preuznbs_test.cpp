@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -11,14 +12,23 @@
 #include <functional>
 
 #include "common/apppath.h"
+#include "common/calllock.h"
 #include "common/curl.h"
+#include "platform/inputblock.h"
 #include "settings/httpget.h"
 #include "settings/preuznbs.h"
+#include "support/child.h"
 #include "support/peer.h"
+#include "support/pointer.h"
 #include "support/programfolder.h"
 #include "support/qstringprint.h"
+#include "ui/waitbuttons.h"
 
 using namespace korvan;
+
+namespace korvan {
+void plug_callwait();
+}
 
 namespace {
 
@@ -87,6 +97,49 @@ class NbsCurl : public NbsLookup {
   void serve(const test::PeerAnswer& a) { peer.scriptPath("GET", test::kRegisterPath, {a}); }
   test::Peer peer{test::registerPeerHosts()};
 };
+
+// Holds the call lock of CONFIG until STOP exists.
+TEST(NbsLockHolderChild, DISABLED_Holds) {
+  if (qEnvironmentVariableIsEmpty("HOLD_CONFIG")) GTEST_SKIP();
+  const CallFilesLock lock(qEnvironmentVariable("HOLD_CONFIG"), 5000);
+  ASSERT_TRUE(lock.held());
+  test::touch(qEnvironmentVariable("HOLD_READY"));
+  test::waitForFile(qEnvironmentVariable("HOLD_STOP"), 120000);
+}
+
+// While another copy's call holds the call files, the lookup waits in a box
+// with "Prekid"; a click on it ends the wait, and the lookup says it was
+// stopped (not that curl could not start). Nothing reaches the register.
+TEST_F(NbsCurl, PrekidOnTheWaitForAnotherCopysCallSaysItWasStopped) {
+  serve(test::PeerAnswer::html(kPage));
+  const QString ready = app.filePath("ready"), stop = app.filePath("stop");
+  const qint64 holder = test::startChild(QStringLiteral("NbsLockHolderChild.DISABLED_Holds"),
+                                         {"HOLD_CONFIG=" + app.filePath("CURLUJ.BAT"), "HOLD_READY=" + ready,
+                                          "HOLD_STOP=" + stop});
+  test::waitForFile(ready);
+  ASSERT_TRUE(QFileInfo::exists(ready));
+  plug_callwait();
+  installWaitDisplay();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    auto* button = box ? box->findChild<QPushButton*>() : nullptr;
+    if (!button || button->text() != QStringLiteral("Prekid")) return;
+    poll.stop();
+    test::pointerClick(button);
+  });
+  poll.start(20);
+  Lookup l;
+  l.run();
+  poll.stop();
+  setCallWaitView(nullptr);
+  platform::setWaitDisplay(nullptr);
+  test::touch(stop);
+  EXPECT_EQ(test::waitChild(holder), 0);
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.error, NBS_ERR_CURL() + u'\n' + CURL_STOPPED_TEXT());
+  EXPECT_TRUE(peer.requests().isEmpty());
+}
 
 TEST_F(NbsCurl, APageIsFetchedByTheExactQueryReadAndItsFilesGo) {
   serve(test::PeerAnswer::html(kPage));
