@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -17,9 +16,8 @@
 #include "platform/inputblock.h"
 #include "settings/httpget.h"
 #include "settings/preuznbs.h"
-#include "support/child.h"
+#include "support/callholder.h"
 #include "support/peer.h"
-#include "support/pointer.h"
 #include "support/programfolder.h"
 #include "support/qstringprint.h"
 #include "ui/waitbuttons.h"
@@ -101,10 +99,7 @@ class NbsCurl : public NbsLookup {
 // Holds the call lock of CONFIG until STOP exists.
 TEST(NbsLockHolderChild, DISABLED_Holds) {
   if (qEnvironmentVariableIsEmpty("HOLD_CONFIG")) GTEST_SKIP();
-  const CallFilesLock lock(qEnvironmentVariable("HOLD_CONFIG"), 5000);
-  ASSERT_TRUE(lock.held());
-  test::touch(qEnvironmentVariable("HOLD_READY"));
-  test::waitForFile(qEnvironmentVariable("HOLD_STOP"), 120000);
+  ASSERT_TRUE(test::holdCallLockAsChild());
 }
 
 // While another copy's call holds the call files, the lookup waits in a box
@@ -112,30 +107,19 @@ TEST(NbsLockHolderChild, DISABLED_Holds) {
 // stopped (not that curl could not start). Nothing reaches the register.
 TEST_F(NbsCurl, PrekidOnTheWaitForAnotherCopysCallSaysItWasStopped) {
   serve(test::PeerAnswer::html(kPage));
-  const QString ready = app.filePath("ready"), stop = app.filePath("stop");
-  const qint64 holder = test::startChild(QStringLiteral("NbsLockHolderChild.DISABLED_Holds"),
-                                         {"HOLD_CONFIG=" + app.filePath("CURLUJ.BAT"), "HOLD_READY=" + ready,
-                                          "HOLD_STOP=" + stop});
-  test::waitForFile(ready);
-  ASSERT_TRUE(QFileInfo::exists(ready));
+  test::CallLockHolder holder(QStringLiteral("NbsLockHolderChild.DISABLED_Holds"), app.filePath("CURLUJ.BAT"),
+                              app.path());
+  ASSERT_TRUE(holder.held());
   plug_callwait();
   installWaitDisplay();
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    auto* button = box ? box->findChild<QPushButton*>() : nullptr;
-    if (!button || button->text() != QStringLiteral("Prekid")) return;
-    poll.stop();
-    test::pointerClick(button);
-  });
-  poll.start(20);
   Lookup l;
-  l.run();
-  poll.stop();
+  {
+    const test::PrekidPresser presser;
+    l.run();
+  }
   setCallWaitView(nullptr);
   platform::setWaitDisplay(nullptr);
-  test::touch(stop);
-  EXPECT_EQ(test::waitChild(holder), 0);
+  EXPECT_EQ(holder.release(), 0);
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.error, NBS_ERR_CURL() + u'\n' + CURL_STOPPED_TEXT());
   EXPECT_TRUE(peer.requests().isEmpty());

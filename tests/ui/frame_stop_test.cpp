@@ -25,7 +25,7 @@
 #include "common/calllock.h"
 #include "common/curl.h"
 #include "platform/process.h"
-#include "support/child.h"
+#include "support/callholder.h"
 #include "support/peer.h"
 #include "support/pointer.h"
 #include "ui/frame.h"
@@ -43,10 +43,7 @@ const CurlLimits kLimits{.connectSeconds = 60, .totalSeconds = 120, .stallSecond
 // Holds the call lock of CONFIG until STOP exists.
 TEST(FrameStopChild, DISABLED_HoldsTheCallLock) {
   if (qEnvironmentVariableIsEmpty("HOLD_CONFIG")) GTEST_SKIP();
-  const CallFilesLock lock(qEnvironmentVariable("HOLD_CONFIG"), 5000);
-  ASSERT_TRUE(lock.held());
-  test::touch(qEnvironmentVariable("HOLD_READY"));
-  test::waitForFile(qEnvironmentVariable("HOLD_STOP"), 120000);
+  ASSERT_TRUE(test::holdCallLockAsChild());
 }
 
 class FrameStop : public ::testing::Test {
@@ -152,33 +149,23 @@ TEST_F(FrameStop, PrekidOnTheWaitForAnotherCopysCallEndsTheWait) {
   ASSERT_TRUE(peer.start()) << peer.error().toStdString();
   QDir().mkpath(app.path() + QStringLiteral("/TMP"));
   const QString config = app.path() + QStringLiteral("/TMP/CURLUJ.BAT");
-  const QString ready = app.path() + QStringLiteral("/ready"), stop = app.path() + QStringLiteral("/stop");
-  const qint64 holder = test::startChild(QStringLiteral("FrameStopChild.DISABLED_HoldsTheCallLock"),
-                                         {"HOLD_CONFIG=" + config, "HOLD_READY=" + ready, "HOLD_STOP=" + stop});
-  test::waitForFile(ready);
-  ASSERT_TRUE(QFileInfo::exists(ready));
+  test::CallLockHolder holder(QStringLiteral("FrameStopChild.DISABLED_HoldsTheCallLock"), config, app.path());
+  ASSERT_TRUE(holder.held());
   plug_callwait();
   const QString answerFile = app.path() + QStringLiteral("/TMP/odg.dat");
   QStringList lines = CURL_BASE_CONFIG(QStringLiteral("=https"), kLimits);
   lines << CURL_CFG_LINE(QStringLiteral("url"), QStringLiteral("https://") + peer.hostFor(kHost) + QStringLiteral("/x"))
         << CURL_CFG_LINE(QStringLiteral("output"), answerFile);
-  QString shown;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    auto* button = box ? box->findChild<QPushButton*>() : nullptr;
-    if (!button || button->text() != QStringLiteral("Prekid")) return;
-    poll.stop();
-    shown = box->findChild<QLabel*>()->text();
-    test::pointerClick(button);
-  });
-  poll.start(20);
   CurlExit exit;
-  const bool ran = CURL_RUN(config, lines, answerFile, kLimits, &exit);
-  poll.stop();
+  bool ran = false;
+  QString shown;
+  {
+    const test::PrekidPresser presser;
+    ran = CURL_RUN(config, lines, answerFile, kLimits, &exit);
+    shown = presser.shownText();
+  }
   setCallWaitView(nullptr);
-  test::touch(stop);
-  EXPECT_EQ(test::waitChild(holder), 0);
+  EXPECT_EQ(holder.release(), 0);
   EXPECT_EQ(shown, CALL_WAIT_TEXT());
   EXPECT_FALSE(ran);
   EXPECT_TRUE(exit.stopped);

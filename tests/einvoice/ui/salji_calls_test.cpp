@@ -12,6 +12,7 @@
 #include "common/calllock.h"
 #include "einvoice/salji_fixture.h"
 #include "platform/inputblock.h"
+#include "support/callholder.h"
 #include "support/child.h"
 #include "support/pointer.h"
 #include "support/qstringprint.h"
@@ -160,39 +161,26 @@ TEST_F(SendCallTest, AFolderWhereTheLockFileBelongsIsNamed) {
 // Holds the call lock of HOLD_CONFIG until HOLD_STOP exists.
 TEST(SaljiLockHolderChild, DISABLED_Holds) {
   if (qEnvironmentVariableIsEmpty("HOLD_CONFIG")) GTEST_SKIP();
-  const CallFilesLock lock(qEnvironmentVariable("HOLD_CONFIG"), 5000);
-  ASSERT_TRUE(lock.held());
-  touch(qEnvironmentVariable("HOLD_READY"));
-  waitForFile(qEnvironmentVariable("HOLD_STOP"), 120000);
+  ASSERT_TRUE(holdCallLockAsChild());
 }
 
 // "Prekid" on the box of a send waiting for another copy's call: not sent.
 TEST_F(SendCallTest, PrekidOnTheWaitForAnotherCopysCallIsNotSent) {
   QDir().mkpath(app.path() + QStringLiteral("/TMP"));
-  const QString ready = app.path() + QStringLiteral("/ready"), stop = app.path() + QStringLiteral("/stop");
-  const qint64 holder = startChild(QStringLiteral("SaljiLockHolderChild.DISABLED_Holds"),
-                                   {"HOLD_CONFIG=" + app.path() + "/TMP/CURLUJ.BAT", "HOLD_READY=" + ready,
-                                    "HOLD_STOP=" + stop});
-  waitForFile(ready);
-  ASSERT_TRUE(QFileInfo::exists(ready));
+  CallLockHolder holder(QStringLiteral("SaljiLockHolderChild.DISABLED_Holds"), app.path() + "/TMP/CURLUJ.BAT",
+                        app.path());
+  ASSERT_TRUE(holder.held());
   plug_callwait();
   installWaitDisplay();
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    auto* button = box ? box->findChild<QPushButton*>() : nullptr;
-    if (!button || button->text() != QStringLiteral("Prekid")) return;
-    poll.stop();
-    pointerClick(button);
-  });
-  poll.start(20);
-  confirm();
-  const bool sent = send();
-  poll.stop();
+  bool sent = false;
+  {
+    const PrekidPresser presser;
+    confirm();
+    sent = send();
+  }
   setCallWaitView(nullptr);
   platform::setWaitDisplay(nullptr);
-  touch(stop);
-  EXPECT_EQ(waitChild(holder), 0);
+  EXPECT_EQ(holder.release(), 0);
   EXPECT_FALSE(sent);
   EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8("Greška pri pozivanju 'curl.exe'!\n"
                                                          "Poziv servera je prekinut (Prekid).\nFajl NIJE POSLAT!")});
